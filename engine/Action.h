@@ -1,0 +1,76 @@
+#pragma once
+// Actions change a node over time. An action's step receives the frame's time and returns the
+// part it did not use, so that a sequence hands the rest to its next step in the same frame and
+// never drifts.
+#include <memory>
+
+namespace engine {
+
+class Node;
+
+class Action {
+public:
+    virtual ~Action() = default;
+
+    /// Binds the action to its node and resets it to its start.
+    virtual void startWithTarget(Node* target) { target_ = target; }
+    /// Advances by `dt` seconds; returns the unused time (0 while still running).
+    virtual float step(float dt) = 0;
+    virtual bool isDone() const = 0;
+    /// Called when the action is removed before or after finishing.
+    virtual void stop() { target_ = nullptr; }
+    /// A fresh copy that has not started (repeats and reused actions run copies).
+    virtual std::shared_ptr<Action> clone() const = 0;
+
+    Node* getTarget() const { return target_; }
+    int getTag() const { return tag_; }
+    void setTag(int tag) { tag_ = tag; }
+
+protected:
+    Node* target_ = nullptr;
+
+private:
+    int tag_ = -1;
+};
+
+/// An action with a known duration (seconds). Instant actions have duration 0.
+class FiniteTimeAction : public Action {
+public:
+    explicit FiniteTimeAction(float duration) : duration_(duration) {}
+    float getDuration() const { return duration_; }
+
+protected:
+    float duration_;
+};
+
+/// Maps elapsed time to progress t in [0, 1] and calls update(t).
+class IntervalAction : public FiniteTimeAction {
+public:
+    explicit IntervalAction(float duration) : FiniteTimeAction(duration) {}
+    void startWithTarget(Node* target) override;
+    float step(float dt) override;
+    bool isDone() const override { return done_; }
+    /// Applies progress t (0 start, 1 end).
+    virtual void update(float t) = 0;
+    float getElapsed() const { return elapsed_; }
+
+protected:
+    float elapsed_ = 0;
+    bool done_ = false;
+    bool firstStep_ = true;
+};
+
+/// Runs once, taking no time.
+class InstantAction : public FiniteTimeAction {
+public:
+    InstantAction() : FiniteTimeAction(0) {}
+    void startWithTarget(Node* target) override;
+    float step(float dt) override;
+    bool isDone() const override { return done_; }
+    virtual void execute() = 0;
+
+private:
+    bool done_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,162 @@
+#pragma once
+// The director runs the frame loop over one running scene and owns the engine's services.
+//
+// One frame (mainLoop):
+//   1. main-thread tasks posted from other threads (texture completions, host callbacks), in order;
+//   2. when the loop is running: the scheduler's tick (timers, then actions);
+//   3. a scene change asked for during the frame takes effect;
+//   4. the running scene is drawn (when a renderer is attached).
+// Touches and keys are dispatched by the backend between frames.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "engine/Clock.h"
+#include "engine/Geometry.h"
+#include "engine/Layer.h"
+#include "engine/Touch.h"
+
+namespace engine {
+
+class Audio;
+class FileUtils;
+class Renderer;
+class Scheduler;
+class SpriteFrameCache;
+class TextureCache;
+class UserDefault;
+
+/// Where the design area lands in the window's pixels (show-all: uniform scale, bands on the
+/// long side).
+struct Viewport {
+    float scale = 1;  ///< pixels per design point
+    Rect pixels;      ///< the design area in window pixels (top-left origin, y down)
+};
+
+class Director {
+public:
+    static Director& instance();
+
+    /// Drops every scene and service state and starts afresh (tests, and start-up). Services are
+    /// recreated: settings read from `dataFolder`/settings.json, assets from `assetRoot`.
+    struct Config {
+        std::filesystem::path assetRoot;
+        std::filesystem::path dataFolder;
+        std::shared_ptr<Clock> clock;  ///< null: the system clock
+    };
+    void reset(const Config& config);
+
+    // --- Scenes ---------------------------------------------------------------------------
+    /// Makes the first scene running at once.
+    void runWithScene(ScenePtr scene);
+    /// Replaces the running scene (effective at the end of the current frame's tick).
+    void replaceScene(ScenePtr scene);
+    /// Puts a scene over the running one, which is kept (not running) underneath.
+    void pushScene(ScenePtr scene);
+    /// Back to the scene underneath; with none left, the application ends.
+    void popScene();
+    Scene* getRunningScene() const { return running_.get(); }
+    size_t sceneStackDepth() const { return stack_.size(); }
+    /// Asks the application to end after this frame.
+    void end() { ending_ = true; }
+    bool isEnding() const { return ending_; }
+
+    // --- Frame loop -----------------------------------------------------------------------
+    /// Runs one frame of `dt` seconds.
+    void mainLoop(float dt);
+    void setAnimationInterval(double seconds) { interval_ = seconds; }
+    double getAnimationInterval() const { return interval_; }
+    /// Stops / restarts the frame loop: while stopped, mainLoop neither ticks nor draws.
+    void stopAnimation() { animating_ = false; }
+    void startAnimation() { animating_ = true; }
+    bool isAnimating() const { return animating_; }
+    uint64_t getTotalFrames() const { return frames_; }
+
+    /// Runs `task` on the main thread at the start of the next frame. Safe from any thread.
+    void runOnMainThread(std::function<void()> task);
+
+    // --- Resolution -----------------------------------------------------------------------
+    void setDesignResolution(Size design);
+    /// The window's size in pixels (the backend tells it whenever it changes).
+    void setFrameSize(Size pixels);
+    Size getFrameSize() const { return frameSize_; }
+    /// The design size (1024 x 600): under show-all the whole design area is visible.
+    Size getWinSize() const { return design_; }
+    Size getVisibleSize() const { return design_; }
+    Vec2 getVisibleOrigin() const { return {}; }
+    const Viewport& viewport() const { return viewport_; }
+    /// A window pixel position (top-left origin, y down) to design points (lower-left, y up).
+    Vec2 convertToGL(Vec2 viewPoint) const;
+    /// Design points to window pixels.
+    Vec2 convertToView(Vec2 designPoint) const;
+
+    // --- Input (in design points) ---------------------------------------------------------
+    void touchesBegan(const std::vector<std::pair<int, Vec2>>& touches);
+    void touchesMoved(const std::vector<std::pair<int, Vec2>>& touches);
+    void touchesEnded(const std::vector<std::pair<int, Vec2>>& touches);
+    void touchesCancelled(const std::vector<std::pair<int, Vec2>>& touches);
+    void backKeyPressed();
+    /// Touches that are down now.
+    size_t activeTouchCount() const { return touches_.size(); }
+
+    // --- Services -------------------------------------------------------------------------
+    Scheduler& scheduler() { return *scheduler_; }
+    FileUtils& fileUtils() { return *files_; }
+    TextureCache& textureCache() { return *textures_; }
+    SpriteFrameCache& spriteFrameCache() { return *frames_cache_; }
+    UserDefault& userDefault() { return *settings_; }
+    Audio& audio() { return *audio_; }
+    const Clock& clock() const { return *clock_; }
+    void setAudio(std::unique_ptr<Audio> audio);
+    /// Null: nothing is drawn (headless logic tests).
+    void setRenderer(Renderer* renderer) { renderer_ = renderer; }
+    Renderer* renderer() const { return renderer_; }
+    /// Drops all cached frames and textures (and other cached data such as fonts).
+    void purgeCachedData();
+
+private:
+    Director();
+    ~Director();
+    enum class TouchPhase { Began, Moved, Ended, Cancelled };
+    void dispatchTouches(TouchPhase phase, const std::vector<std::pair<int, Vec2>>& touches);
+    void applyPendingScene();
+    void updateViewport();
+    void runMainThreadTasks();
+
+    std::unique_ptr<Scheduler> scheduler_;
+    std::unique_ptr<FileUtils> files_;
+    std::unique_ptr<TextureCache> textures_;
+    std::unique_ptr<SpriteFrameCache> frames_cache_;
+    std::unique_ptr<UserDefault> settings_;
+    std::unique_ptr<Audio> audio_;
+    std::shared_ptr<Clock> clock_;
+    Renderer* renderer_ = nullptr;
+
+    ScenePtr running_;
+    std::vector<ScenePtr> stack_;  // scenes underneath the running one
+    enum class PendingChange { None, Replace, Push, Pop };
+    PendingChange pending_ = PendingChange::None;
+    ScenePtr pendingScene_;
+
+    bool animating_ = true;
+    bool ending_ = false;
+    double interval_ = 1.0 / 60;
+    uint64_t frames_ = 0;
+
+    Size design_{1024, 600};
+    Size frameSize_{1024, 600};
+    Viewport viewport_;
+
+    std::vector<Touch> touches_;
+
+    std::mutex tasksMutex_;
+    std::vector<std::function<void()>> tasks_;
+};
+
+/// The millisecond clock many game rules use: seconds x 1000 + microseconds / 1000, in
+/// wrapping 32-bit arithmetic.
+int32_t millisecondClock(const Clock& clock);
+
+}  // namespace engine

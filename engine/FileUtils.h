@@ -1,0 +1,50 @@
+#pragma once
+// Asset lookup and whole-file reading. Asset names are relative ("marble/levels/1.json") and are
+// looked up in the search path in order; absolute paths are used as they are.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Value.h"
+
+namespace engine {
+
+class FileUtils {
+public:
+    /// The first search-path entry; where generated assets live.
+    void setAssetRoot(const std::filesystem::path& root);
+    /// Adds a folder searched after the asset root (and after earlier additions).
+    void addSearchPath(const std::filesystem::path& dir);
+    const std::vector<std::filesystem::path>& searchPaths() const { return searchPaths_; }
+
+    /// The full path of an asset, or nullopt when no search-path entry holds it. Names that try to
+    /// leave their folder ("..") are refused.
+    std::optional<std::filesystem::path> fullPathFor(const std::string& name) const;
+    bool isFileExist(const std::string& name) const { return fullPathFor(name).has_value(); }
+
+    /// Whole file as text; empty and a log line when missing or unreadable.
+    std::string getStringFromFile(const std::string& name) const;
+    /// Whole file as bytes; empty and a log line when missing or unreadable.
+    ByteBuffer getDataFromFile(const std::string& name) const;
+    /// A property-list file whose root is a dictionary; empty and a log line when missing,
+    /// malformed or not a dictionary.
+    ValueMap getValueMapFromFile(const std::string& name) const;
+
+    /// Folder for the player's data (settings, screenshots, leaderboard). Created on demand.
+    void setWritablePath(const std::filesystem::path& dir) { writablePath_ = dir; }
+    const std::filesystem::path& writablePath() const { return writablePath_; }
+
+private:
+    std::vector<std::filesystem::path> searchPaths_;
+    std::filesystem::path writablePath_;
+};
+
+/// Writes a file so that a crash or kill at any instant leaves either the old or the new complete
+/// file: temporary file in the same folder, fsync, rename, fsync of the folder.
+bool writeFileAtomically(const std::filesystem::path& path, const std::string& contents);
+
+/// The default data folder: $XDG_DATA_HOME/quorbly, else ~/.local/share/quorbly.
+std::filesystem::path defaultDataFolder();
+
+}  // namespace engine

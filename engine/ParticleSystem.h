@@ -1,0 +1,49 @@
+#pragma once
+// Particle systems from Particle Designer style property lists (gravity and radius modes).
+// Particles live in world space: once emitted they stay where they were born even when the node
+// moves, while new ones come from wherever the node now is.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Node.h"
+#include "engine/Renderer.h"
+#include "engine/Value.h"
+
+namespace engine {
+
+class ParticleSystem : public Node {
+public:
+    /// From "particle/name.plist"; a missing or malformed file gives a system that emits nothing
+    /// and a log line.
+    static std::shared_ptr<ParticleSystem> create(const std::string& plistFile);
+    explicit ParticleSystem(const ValueMap& description, const std::string& plistFile);
+    ~ParticleSystem() override;
+
+    /// Starts emitting again from the beginning (the duration counts anew).
+    void resetSystem();
+    /// Stops emitting; living particles finish their lives.
+    void stopSystem();
+    bool isActive() const;
+    size_t particleCount() const;
+    /// Remove the node once the duration has passed and the last particle died.
+    void setAutoRemoveOnFinish(bool remove);
+
+    void update(float dt) override;
+    void onEnter() override;
+    void draw(Renderer& renderer, const AffineTransform& toWorld, uint8_t opacity,
+              Color3B color) override;
+
+private:
+    struct Config;
+    struct Particle;
+    std::unique_ptr<Config> config_;
+    std::vector<Particle> particles_;
+    TexturePtr texture_;
+    float emitCounter_ = 0;
+    float elapsed_ = 0;
+    bool active_ = true;
+    bool autoRemove_ = false;
+};
+
+}  // namespace engine

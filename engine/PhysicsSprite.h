@@ -1,0 +1,34 @@
+#pragma once
+// A sprite bound to a Box2D body: its drawn position (body position x points-per-metre, in the
+// parent's space) and rotation follow the body.
+#include "engine/Sprite.h"
+
+class b2Body;
+
+namespace engine {
+
+class PhysicsSprite : public Sprite {
+public:
+    static std::shared_ptr<PhysicsSprite> createWithSpriteFrameName(const std::string& frameName);
+    static std::shared_ptr<PhysicsSprite> create(const std::string& imageFile);
+
+    /// The body is not owned; clear it (nullptr) before destroying the body.
+    void setB2Body(b2Body* body) { body_ = body; }
+    b2Body* getB2Body() const { return body_; }
+    /// Points per metre (the game uses 32).
+    void setPTMRatio(float ratio) { ptmRatio_ = ratio; }
+    float getPTMRatio() const { return ptmRatio_; }
+
+    /// With a body, setting the position or rotation moves the body.
+    void setPosition(Vec2 p) override;
+    Vec2 getPosition() const override;
+    void setRotation(float degrees) override;
+    float getRotation() const override;
+    AffineTransform nodeToParentTransform() const override;
+
+private:
+    b2Body* body_ = nullptr;
+    float ptmRatio_ = 32;
+};
+
+}  // namespace engine

@@ -1,0 +1,60 @@
+#pragma once
+// Textures by asset name. Asynchronous loads decode on one background thread; their completions
+// run on the main thread between frames (see Director::mainLoop), one at a time, in the order the
+// loads were asked for.
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "engine/Texture.h"
+
+namespace engine {
+
+class FileUtils;
+
+class TextureCache {
+public:
+    using Completion = std::function<void(TexturePtr)>;
+
+    explicit TextureCache(const FileUtils& files);
+    ~TextureCache();
+    TextureCache(const TextureCache&) = delete;
+    TextureCache& operator=(const TextureCache&) = delete;
+
+    /// Loads (or returns the cached) texture; null and a log line when missing or undecodable.
+    TexturePtr addImage(const std::string& name);
+    /// Loads on the background thread; `done` gets the texture (null on failure) on the main
+    /// thread. A texture already cached completes on the next delivery too, never inside the call.
+    void addImageAsync(const std::string& name, Completion done);
+    /// Adds a texture made in memory under a key.
+    void addTexture(const std::string& key, TexturePtr texture);
+    TexturePtr getTextureForKey(const std::string& name) const;
+
+    void removeTexture(const TexturePtr& texture);
+    void removeTextureForKey(const std::string& name);
+    void removeAllTextures();
+
+    /// Runs the completions of finished asynchronous loads, in order. Called by the director.
+    void deliverCompletions();
+    /// Loads still queued or waiting for delivery.
+    size_t pendingLoads() const;
+
+private:
+    struct Job;
+    void workerLoop();
+
+    const FileUtils& files_;
+    std::map<std::string, TexturePtr> textures_;
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::shared_ptr<Job>> jobs_;  // in request order; the worker fills them in
+    bool quitting_ = false;
+    std::thread worker_;
+};
+
+}  // namespace engine
