@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <rapidjson/document.h>
 #include <string>
+#include <string_view>
 
 // Small helpers shared by all screens.
 namespace Function {
@@ -15,5 +17,21 @@ std::string hourFormat(int32_t milliseconds);
 int32_t millisecondsNow();
 // Whole days since the epoch (UTC).
 int32_t dayNumberNow();
+
+// Adds without overflowing: counters stop at the ends of the 32-bit range.
+int32_t saturatingAdd(int32_t a, int64_t b);
+
+// Appends `text` between double quotes. The game's own texts pass unchanged; quotes, backslashes
+// and control characters (only ever from a tampered save) are escaped so the text stays JSON.
+void appendQuoted(std::string& out, std::string_view text);
+
+// Lenient readers for stored JSON: a missing key or a value of the wrong kind reads as 0, "",
+// false, or as an empty array.
+int32_t readInt(const rapidjson::Value& object, const char* key);
+float readFloat(const rapidjson::Value& object, const char* key);
+std::string readString(const rapidjson::Value& object, const char* key);
+bool readBool(const rapidjson::Value& object, const char* key);
+const rapidjson::Value* readArray(const rapidjson::Value& object, const char* key);
+bool hasMember(const rapidjson::Value& object, const char* key);
 
 }  // namespace Function
