@@ -9,7 +9,13 @@
 class Util_SoundManager {
 public:
     /// Which background music was last started.
-    enum Music { kMusicNone = -1, kMusicMain = 0, kMusicShop = 1, kMusicKostum = 2, kMusicStage = 3 };
+    enum Music {
+        kMusicNone = -1,
+        kMusicMain = 0,
+        kMusicShop = 1,
+        kMusicKostum = 2,
+        kMusicStage = 3
+    };
 
     static Util_SoundManager* getInstance();
     /// Drops the instance so the next getInstance() reads the stored switches again (tests).
@@ -77,4 +83,5 @@ private:
     const std::string audioFormat_ = "mp3";
     int coinStep_ = 1;
     int32_t lastCoinTime_ = 0;
+    bool coinPlayed_ = false;
 };

@@ -1,0 +1,50 @@
+#pragma once
+// The host helper class: the static methods the host offers, found by name and method
+// descriptor at the moment of each call (as a JVM class would be searched), so a host can come
+// and go and a missing method is simply not called.
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace bridge {
+
+/// An argument as the host receives it: a text or a float.
+using HostArgument = std::variant<std::string, float>;
+/// A static host method; returns its immediate answer ("" for void methods).
+using HostStaticMethod = std::function<std::string(const std::vector<HostArgument>&)>;
+
+/// Method names and descriptors the game calls.
+namespace host {
+inline constexpr const char* kOpenUrl = "openUrl";
+inline constexpr const char* kOpenUrlSignature = "(Ljava/lang/String;)V";
+inline constexpr const char* kShareToFacebook = "shareToFacebook";
+inline constexpr const char* kShareToFacebookSignature =
+    "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;"
+    "Ljava/lang/String;)V";
+inline constexpr const char* kShareToTwitter = "shareToTwitter";
+inline constexpr const char* kShareToTwitterSignature = "(Ljava/lang/String;)V";
+inline constexpr const char* kVibrate = "vibrate";
+inline constexpr const char* kVibrateSignature = "(F)V";
+inline constexpr const char* kCallNativeFunction = "callNativeFunction";
+inline constexpr const char* kCallNativeFunctionSignature =
+    "(Ljava/lang/String;)Ljava/lang/String;";
+}  // namespace host
+
+class HostClass {
+public:
+    void defineStaticMethod(const std::string& name, const std::string& descriptor,
+                            HostStaticMethod method);
+    void removeStaticMethod(const std::string& name, const std::string& descriptor);
+    void clear() { methods_.clear(); }
+    /// Null when the host has no such method.
+    const HostStaticMethod* findStaticMethod(const std::string& name,
+                                             const std::string& descriptor) const;
+
+private:
+    std::map<std::pair<std::string, std::string>, HostStaticMethod> methods_;
+};
+
+}  // namespace bridge
