@@ -1,0 +1,26 @@
+#pragma once
+// The application object: configures the engine, seeds the random generator, loads the player
+// record, installs the stage-map positions and opens the first screen. It also holds the host
+// bridge (HostApplication) and pauses the game while the window is in the background.
+#include <functional>
+
+#include "bridge/HostApplication.h"
+#include "engine/Layer.h"
+
+class AppDelegate : public HostApplication {
+public:
+    /// Makes the first scene once start-up is done.
+    using FirstScene = std::function<engine::ScenePtr()>;
+
+    explicit AppDelegate(FirstScene firstScene);
+
+    bool applicationDidFinishLaunching() override;
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+
+    /// The fixed map positions of the first stage's level marks (run-time only, never saved).
+    static void installMapPositions();
+
+private:
+    FirstScene firstScene_;
+};
