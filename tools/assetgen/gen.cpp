@@ -5,6 +5,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -589,32 +590,60 @@ void writeAtlas(Ctx& c, const std::string& plistRel, std::vector<FrameDef> frame
         if (frames[a].h != frames[b].h) return frames[a].h > frames[b].h;
         return frames[a].w > frames[b].w;
     });
+    // skyline bottom-left packing; the narrowest power-of-two width whose
+    // packing is not taller than wide
     long area = 0;
     int maxW = 0;
     for (auto& f : frames) {
         area += long(f.w + 2 * EXT + GAP) * (f.h + 2 * EXT + GAP);
-        maxW = std::max(maxW, f.w + 2 * EXT + GAP);
+        maxW = std::max(maxW, f.w + 2 * EXT + 2 * GAP);
     }
-    int W = 256;
-    while (W < maxW || long(W) * W < area * 1.15) W *= 2;
+    int W = 64;
+    while (W < maxW || long(W) * W < area) W *= 2;
     std::vector<Placed> pos(frames.size());
-    int x = GAP, y = GAP, shelfH = 0;
-    for (size_t k : order) {
-        int cw = frames[k].w + 2 * EXT, ch = frames[k].h + 2 * EXT;
-        if (x + cw + GAP > W) {
-            x = GAP;
-            y += shelfH + GAP;
-            shelfH = 0;
+    int H = 0;
+    for (;; W *= 2) {
+        struct Seg { int x, y, w; };
+        std::vector<Seg> sky{{0, GAP, W}};
+        H = 0;
+        for (size_t k : order) {
+            int cw = frames[k].w + 2 * EXT + GAP, ch = frames[k].h + 2 * EXT + GAP;
+            int bestY = INT32_MAX, bestX = 0;
+            size_t bestI = 0;
+            for (size_t i = 0; i < sky.size(); ++i) {
+                int x = sky[i].x + (sky[i].x == 0 ? GAP : 0);
+                if (x + cw > W) break;
+                int y = 0, span = 0;
+                for (size_t j = i; j < sky.size() && span < x + cw - sky[i].x; ++j) {
+                    y = std::max(y, sky[j].y);
+                    span += sky[j].w;
+                }
+                if (span < x + cw - sky[i].x) break;
+                if (y < bestY) bestY = y, bestX = x, bestI = i;
+            }
+            (void)bestI;
+            pos[k] = {bestX + EXT, bestY + EXT};
+            H = std::max(H, bestY + ch);
+            // raise the skyline over [bestX, bestX + cw)
+            std::vector<Seg> ns;
+            int a = bestX, b = bestX + cw;
+            for (auto& s : sky) {
+                int s0 = s.x, s1 = s.x + s.w;
+                if (s1 <= a || s0 >= b) { ns.push_back(s); continue; }
+                if (s0 < a) ns.push_back({s0, s.y, a - s0});
+                if (s1 > b) ns.push_back({b, s.y, s1 - b});
+            }
+            ns.push_back({a, bestY + ch, cw});
+            std::sort(ns.begin(), ns.end(), [](const Seg& p, const Seg& q) { return p.x < q.x; });
+            sky.clear();
+            for (auto& s : ns) {
+                if (!sky.empty() && sky.back().y == s.y && sky.back().x + sky.back().w == s.x) sky.back().w += s.w;
+                else sky.push_back(s);
+            }
         }
-        pos[k] = {x + EXT, y + EXT};
-        x += cw + GAP;
-        shelfH = std::max(shelfH, ch);
+        if (H <= W || W >= 2048) break;  // at most 2048 wide, taller if need be
     }
-    int H = y + shelfH + GAP;
-    int Hp = 64;
-    while (Hp < H) Hp *= 2;
-    H = Hp;
-
+    H = (H + GAP + 15) / 16 * 16;
     cairo_surface_t* atlas = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
     cairo_surface_flush(atlas);
     unsigned char* ad = cairo_image_surface_get_data(atlas);

@@ -47,7 +47,7 @@ struct Manifest {
         if (!f) throw std::runtime_error("cannot read " + path);
         Manifest m;
         std::string line;
-        size_t headerStart = 0;
+        std::vector<size_t> current;  // entries the indented lines add to
         while (std::getline(f, line)) {
             size_t hash = line.find('#');
             if (hash != std::string::npos) line = line.substr(0, hash);
@@ -61,12 +61,17 @@ struct Manifest {
                 std::string tok = a;
                 do {
                     for (auto& n : expand(tok))
-                        for (size_t i = headerStart; i < m.entries.size(); ++i) m.entries[i].names.push_back(n);
+                        for (size_t i : current) m.entries[i].names.push_back(n);
                 } while (ss >> tok);
             } else {
                 ss >> b;
-                headerStart = m.entries.size();
-                for (auto& p : expand(b)) m.entries.push_back({a, p, {}});
+                current.clear();
+                for (auto& p : expand(b)) {
+                    size_t i = 0;
+                    while (i < m.entries.size() && m.entries[i].path != p) ++i;
+                    if (i == m.entries.size()) m.entries.push_back({a, p, {}});
+                    current.push_back(i);
+                }
             }
         }
         return m;
