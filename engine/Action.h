@@ -13,12 +13,17 @@ public:
     virtual ~Action() = default;
 
     /// Binds the action to its node and resets it to its start.
-    virtual void startWithTarget(Node* target) { target_ = target; }
+    virtual void startWithTarget(Node* target) {
+        target_ = target;
+        ++starts_;
+    }
     /// Advances by `dt` seconds; returns the unused time (0 while still running).
     virtual float step(float dt) = 0;
     virtual bool isDone() const = 0;
-    /// Called when the action is removed before or after finishing.
+    /// Called when the action is removed before or after finishing. A stopped action has no
+    /// target; composites check that after each part, because a part's callback may stop them.
     virtual void stop() { target_ = nullptr; }
+    bool isStopped() const { return target_ == nullptr; }
     /// A fresh copy that has not started (repeats and reused actions run copies).
     virtual std::shared_ptr<Action> clone() const = 0;
 
@@ -27,16 +32,23 @@ public:
     void setTag(int tag) { tag_ = tag; }
 
 protected:
+    /// True when, since the start counted by `startedAs`, the action was stopped or restarted
+    /// (by a callback inside one of its parts).
+    bool interrupted(unsigned startedAs) const { return isStopped() || starts_ != startedAs; }
+    unsigned startCount() const { return starts_; }
+
     Node* target_ = nullptr;
 
 private:
     int tag_ = -1;
+    unsigned starts_ = 0;
 };
 
 /// An action with a known duration (seconds). Instant actions have duration 0.
 class FiniteTimeAction : public Action {
 public:
-    explicit FiniteTimeAction(float duration) : duration_(duration) {}
+    /// Negative durations count as 0.
+    explicit FiniteTimeAction(float duration) : duration_(duration > 0 ? duration : 0) {}
     float getDuration() const { return duration_; }
 
 protected:
@@ -50,14 +62,14 @@ public:
     void startWithTarget(Node* target) override;
     float step(float dt) override;
     bool isDone() const override { return done_; }
-    /// Applies progress t (0 start, 1 end).
+    /// Applies progress t (0 start, 1 end; eased progress may leave that range).
     virtual void update(float t) = 0;
-    float getElapsed() const { return elapsed_; }
+    float getElapsed() const { return static_cast<float>(elapsed_); }
 
 protected:
-    float elapsed_ = 0;
+    // Summed in double so that 18 frames of 1/60 s really reach 0.3 s.
+    double elapsed_ = 0;
     bool done_ = false;
-    bool firstStep_ = true;
 };
 
 /// Runs once, taking no time.

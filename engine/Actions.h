@@ -1,6 +1,9 @@
 #pragma once
 // The concrete actions, made through small factory functions:
 //   node->runAction(sequence({moveTo(0.3f, {100, 200}), callFunc([this] { finished(); })}));
+// An action object runs in one place at a time; clone() it to run the same thing elsewhere.
+// Moves, scales, rotations and fades go from the node's value at their start to their end, and
+// land exactly on the end value whatever the frame times were.
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -23,6 +26,7 @@ FiniteActionPtr moveBy(float duration, Vec2 delta);
 FiniteActionPtr scaleTo(float duration, float scale);
 FiniteActionPtr scaleTo(float duration, float scaleX, float scaleY);
 FiniteActionPtr scaleBy(float duration, float factor);
+/// Turns the short way (at most half a turn either side) and ends exactly on `degrees`.
 FiniteActionPtr rotateTo(float duration, float degrees);
 FiniteActionPtr rotateBy(float duration, float degrees);
 FiniteActionPtr fadeIn(float duration);
@@ -38,7 +42,9 @@ FiniteActionPtr repeat(FiniteActionPtr inner, unsigned times);
 /// Runs `inner` again and again; never done. Passes left-over time into the next round.
 ActionPtr repeatForever(FiniteActionPtr inner);
 
-// Easing of an interval action's progress (the "back" curves overshoot by the usual 1.70158).
+// Easing of an interval action's progress (the "back" curves overshoot by the usual 1.70158;
+// in-out by 1.70158 x 1.525). Only single timed actions (move, scale, rotate, fade, delay,
+// animate) can be eased; a sequence, spawn or repeat is run uneased with a log line.
 FiniteActionPtr easeBackIn(FiniteActionPtr inner);
 FiniteActionPtr easeBackOut(FiniteActionPtr inner);
 FiniteActionPtr easeBackInOut(FiniteActionPtr inner);

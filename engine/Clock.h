@@ -1,5 +1,6 @@
 #pragma once
 // Wall-clock time behind an interface, so tests can drive time by hand.
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
@@ -18,7 +19,7 @@ public:
     virtual WallTime now() const = 0;
 };
 
-/// The real clock (gettimeofday).
+/// The real clock (CLOCK_REALTIME).
 class SystemClock final : public Clock {
 public:
     WallTime now() const override;
@@ -32,7 +33,7 @@ public:
     void set(WallTime t) { now_ = t; }
     /// Moves the clock forward (or back, for negative values) by a number of microseconds.
     void advanceMicroseconds(int64_t us);
-    void advanceSeconds(double s) { advanceMicroseconds(static_cast<int64_t>(s * 1e6)); }
+    void advanceSeconds(double s) { advanceMicroseconds(std::llround(s * 1e6)); }
 
 private:
     WallTime now_;

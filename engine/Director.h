@@ -51,14 +51,21 @@ public:
     // --- Scenes ---------------------------------------------------------------------------
     /// Makes the first scene running at once.
     void runWithScene(ScenePtr scene);
-    /// Replaces the running scene (effective at the end of the current frame's tick).
+    /// Replaces the running scene (effective at the end of the current frame's tick). The
+    /// replaced scene leaves with cleanup; with no scene running yet it starts at once.
     void replaceScene(ScenePtr scene);
-    /// Puts a scene over the running one, which is kept (not running) underneath.
+    /// Puts a scene over the running one, which is kept (not running, its actions and timers
+    /// waiting) underneath. Effective at the end of the frame's tick.
     void pushScene(ScenePtr scene);
-    /// Back to the scene underneath; with none left, the application ends.
+    /// Back to the scene underneath (effective at the end of the frame's tick); with none left,
+    /// the application ends.
     void popScene();
     Scene* getRunningScene() const { return running_.get(); }
-    size_t sceneStackDepth() const { return stack_.size(); }
+    /// Scenes kept underneath the one that is (or, after this frame, will be) running.
+    size_t sceneStackDepth() const { return stack_.empty() ? 0 : stack_.size() - 1; }
+    /// Drops the running scene, the stack and any pending change; their nodes leave the running
+    /// scene and are cleaned up.
+    void clearScenes();
     /// Asks the application to end after this frame.
     void end() { ending_ = true; }
     bool isEnding() const { return ending_; }
@@ -103,10 +110,13 @@ public:
 
     // --- Services -------------------------------------------------------------------------
     Scheduler& scheduler() { return *scheduler_; }
+    /// Null only while the director itself is being destroyed.
+    Scheduler* schedulerIfAny() { return scheduler_.get(); }
     FileUtils& fileUtils() { return *files_; }
     TextureCache& textureCache() { return *textures_; }
     SpriteFrameCache& spriteFrameCache() { return *frames_cache_; }
-    UserDefault& userDefault() { return *settings_; }
+    /// Before the first reset, settings come from the default data folder.
+    UserDefault& userDefault();
     Audio& audio() { return *audio_; }
     const Clock& clock() const { return *clock_; }
     void setAudio(std::unique_ptr<Audio> audio);
@@ -121,6 +131,8 @@ private:
     ~Director();
     enum class TouchPhase { Began, Moved, Ended, Cancelled };
     void dispatchTouches(TouchPhase phase, const std::vector<std::pair<int, Vec2>>& touches);
+    void deliverTouches(TouchPhase phase, const Touches& touches);
+    std::vector<LayerPtr> layersFrontFirst() const;
     void applyPendingScene();
     void updateViewport();
     void runMainThreadTasks();
@@ -135,10 +147,9 @@ private:
     Renderer* renderer_ = nullptr;
 
     ScenePtr running_;
-    std::vector<ScenePtr> stack_;  // scenes underneath the running one
-    enum class PendingChange { None, Replace, Push, Pop };
-    PendingChange pending_ = PendingChange::None;
-    ScenePtr pendingScene_;
+    // The scene stack as asked for so far; its top becomes the running scene at the end of the
+    // frame's tick.
+    std::vector<ScenePtr> stack_;
 
     bool animating_ = true;
     bool ending_ = false;

@@ -3,6 +3,7 @@
 // Tests build a scene, step frames and read the scene graph back.
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "engine/Clock.h"
 #include "engine/Geometry.h"
@@ -15,7 +16,10 @@ public:
     /// root (default: $QUORBLY_ASSETS). Audio is silent unless a test installs its own.
     explicit HeadlessRunner(const std::filesystem::path& dataFolder,
                             std::filesystem::path assetRoot = {});
+    /// Drops the scenes and detaches any renderer the test attached.
     ~HeadlessRunner();
+    HeadlessRunner(const HeadlessRunner&) = delete;
+    HeadlessRunner& operator=(const HeadlessRunner&) = delete;
 
     VirtualClock& clock() { return *clock_; }
 
@@ -33,6 +37,8 @@ public:
 
 private:
     std::shared_ptr<VirtualClock> clock_;
+    // Frame times rarely are whole microseconds; the rest is kept so the clock never drifts.
+    double microsecondRemainder_ = 0;
 };
 
 /// The folder tests write into: $QUORBLY_TEST_TMP/<name> (or the system temp folder), emptied.

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -28,7 +29,9 @@ public:
     /// Calls `callback(elapsed)` every `interval` seconds (0: every frame), `repeat + 1` times in
     /// all (kRepeatForever: until removed), the first time after `delay` + `interval`. When a
     /// frame is longer than the interval, the callback still runs once, with the whole elapsed
-    /// time, and the remainder (less than one interval) carries over.
+    /// time, and the remainder (less than one interval) carries over. `elapsed` is the time since
+    /// the previous call (since scheduling for the first). Scheduling a key the target already
+    /// has replaces its callback, interval, repeat and delay; time already waited still counts.
     void schedule(Node* target, const std::string& key, Callback callback, float interval,
                   unsigned repeat = kRepeatForever, float delay = 0);
     void unschedule(Node* target, const std::string& key);
@@ -42,7 +45,8 @@ public:
     Action* getActionByTag(int tag, const Node* target) const;
     size_t runningActionCount(const Node* target) const;
 
-    /// Forgets every entry of a node that is being destroyed.
+    /// Forgets every entry of a node that is being destroyed (its actions are not stopped: the
+    /// node is half gone).
     void forgetTarget(Node* target);
 
     /// Advances everything by `dt` seconds.
@@ -53,10 +57,21 @@ public:
 private:
     struct Timer;
     struct RunningAction;
+    struct TargetEntries {
+        std::vector<Timer*> timers;
+        std::vector<RunningAction*> actions;
+    };
+    Timer* findTimer(const Node* target, const std::string& key) const;
+    void retire(Timer* timer);
+    void retire(RunningAction* entry);
+    void runTimers(float dt, size_t count);
+    void runActions(float dt, size_t count);
     void compact();
 
     std::vector<std::unique_ptr<Timer>> timers_;
     std::vector<std::unique_ptr<RunningAction>> actions_;
+    // Live entries only, so lookups never see what was removed during a tick.
+    std::unordered_map<const Node*, TargetEntries> byTarget_;
     bool ticking_ = false;
     bool dirty_ = false;
 };

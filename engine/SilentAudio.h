@@ -15,9 +15,15 @@ class SilentAudio : public Audio {
 public:
     /// One line per request, e.g. "playEffect marble/sfx/mp3/coin1.mp3".
     const std::vector<std::string>& requests() const { return requests_; }
-    void clearRequests() { requests_.clear(); }
-    /// The effects started so far (paths), in order.
-    std::vector<std::string> playedEffects() const;
+    /// Forgets the recorded requests and played effects (the audio state stays).
+    void clearRequests() {
+        requests_.clear();
+        played_.clear();
+    }
+    /// The effects started since the last clearRequests (paths), in order.
+    const std::vector<std::string>& playedEffects() const { return played_; }
+    /// Looping effects still playing, by id.
+    const std::map<unsigned, std::string>& loopingEffects() const { return looping_; }
     const std::string& currentMusic() const { return music_; }
     bool isMusicPaused() const { return paused_; }
     bool isMusicLooping() const { return loop_; }
@@ -42,6 +48,7 @@ private:
     void record(std::string line) { requests_.push_back(std::move(line)); }
 
     std::vector<std::string> requests_;
+    std::vector<std::string> played_;
     std::string music_;
     bool playing_ = false;
     bool paused_ = false;

@@ -1,0 +1,31 @@
+#include "engine/Action.h"
+
+namespace engine {
+
+void IntervalAction::startWithTarget(Node* target) {
+    FiniteTimeAction::startWithTarget(target);
+    elapsed_ = 0;
+    done_ = false;
+}
+
+float IntervalAction::step(float dt) {
+    elapsed_ += dt;
+    bool finished = elapsed_ >= duration_;
+    update(finished ? 1.0f : static_cast<float>(elapsed_ / duration_));
+    if (!finished) return 0;
+    done_ = true;
+    return static_cast<float>(elapsed_ - duration_);
+}
+
+void InstantAction::startWithTarget(Node* target) {
+    FiniteTimeAction::startWithTarget(target);
+    done_ = false;
+}
+
+float InstantAction::step(float dt) {
+    done_ = true;
+    execute();
+    return dt;
+}
+
+}  // namespace engine

@@ -1,0 +1,566 @@
+#include "engine/Actions.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Animation.h"
+#include "engine/Log.h"
+#include "engine/Node.h"
+#include "engine/Sprite.h"
+
+namespace engine {
+
+namespace {
+
+constexpr float kBackOvershoot = 1.70158f;
+// The in-out curve overshoots a little more on each half.
+constexpr float kBackInOutOvershoot = kBackOvershoot * 1.525f;
+
+template <typename T, typename... Args>
+std::shared_ptr<T> make(Args&&... args) {
+    return std::make_shared<T>(std::forward<Args>(args)...);
+}
+
+FiniteActionPtr cloneFinite(const FiniteActionPtr& action) {
+    return std::static_pointer_cast<FiniteTimeAction>(action->clone());
+}
+
+std::vector<FiniteActionPtr> cloneAll(const std::vector<FiniteActionPtr>& actions) {
+    std::vector<FiniteActionPtr> copies;
+    copies.reserve(actions.size());
+    for (const auto& action : actions) copies.push_back(cloneFinite(action));
+    return copies;
+}
+
+// Ends exactly on `to` so that every frame schedule reaches the same final state.
+Vec2 lerp(Vec2 from, Vec2 to, float t) {
+    return t == 1.0f ? to : from + (to - from) * t;
+}
+float lerp(float from, float to, float t) {
+    return t == 1.0f ? to : from + (to - from) * t;
+}
+
+// --- Interval actions ---------------------------------------------------------------------
+
+class Move final : public IntervalAction {
+public:
+    Move(float duration, Vec2 value, bool relative)
+        : IntervalAction(duration), value_(value), relative_(relative) {}
+
+    void startWithTarget(Node* target) override {
+        IntervalAction::startWithTarget(target);
+        start_ = target->getPosition();
+        end_ = relative_ ? start_ + value_ : value_;
+    }
+    void update(float t) override { target_->setPosition(lerp(start_, end_, t)); }
+    std::shared_ptr<Action> clone() const override {
+        return make<Move>(duration_, value_, relative_);
+    }
+
+private:
+    Vec2 value_;
+    bool relative_;
+    Vec2 start_, end_;
+};
+
+class Scale final : public IntervalAction {
+public:
+    Scale(float duration, float x, float y, bool relative)
+        : IntervalAction(duration), x_(x), y_(y), relative_(relative) {}
+
+    void startWithTarget(Node* target) override {
+        IntervalAction::startWithTarget(target);
+        startX_ = target->getScaleX();
+        startY_ = target->getScaleY();
+        endX_ = relative_ ? startX_ * x_ : x_;
+        endY_ = relative_ ? startY_ * y_ : y_;
+    }
+    void update(float t) override {
+        target_->setScaleX(lerp(startX_, endX_, t));
+        target_->setScaleY(lerp(startY_, endY_, t));
+    }
+    std::shared_ptr<Action> clone() const override {
+        return make<Scale>(duration_, x_, y_, relative_);
+    }
+
+private:
+    float x_, y_;
+    bool relative_;
+    float startX_ = 1, startY_ = 1, endX_ = 1, endY_ = 1;
+};
+
+class RotateTo final : public IntervalAction {
+public:
+    RotateTo(float duration, float degrees) : IntervalAction(duration), goal_(degrees) {}
+
+    void startWithTarget(Node* target) override {
+        IntervalAction::startWithTarget(target);
+        // The short way round: start within one turn, then at most half a turn either way.
+        start_ = std::fmod(target->getRotation(), 360.0f);
+        turn_ = std::fmod(goal_ - start_, 360.0f);
+        if (turn_ > 180) turn_ -= 360;
+        if (turn_ < -180) turn_ += 360;
+    }
+    void update(float t) override { target_->setRotation(t == 1.0f ? goal_ : start_ + turn_ * t); }
+    std::shared_ptr<Action> clone() const override { return make<RotateTo>(duration_, goal_); }
+
+private:
+    float goal_;
+    float start_ = 0, turn_ = 0;
+};
+
+class RotateBy final : public IntervalAction {
+public:
+    RotateBy(float duration, float degrees) : IntervalAction(duration), turn_(degrees) {}
+
+    void startWithTarget(Node* target) override {
+        IntervalAction::startWithTarget(target);
+        start_ = target->getRotation();
+    }
+    void update(float t) override { target_->setRotation(lerp(start_, start_ + turn_, t)); }
+    std::shared_ptr<Action> clone() const override { return make<RotateBy>(duration_, turn_); }
+
+private:
+    float turn_;
+    float start_ = 0;
+};
+
+class FadeTo final : public IntervalAction {
+public:
+    FadeTo(float duration, uint8_t opacity) : IntervalAction(duration), goal_(opacity) {}
+
+    void startWithTarget(Node* target) override {
+        IntervalAction::startWithTarget(target);
+        start_ = target->getOpacity();
+    }
+    void update(float t) override {
+        float value = lerp(float(start_), float(goal_), t);
+        target_->setOpacity(static_cast<uint8_t>(std::clamp(std::lround(value), 0L, 255L)));
+    }
+    std::shared_ptr<Action> clone() const override { return make<FadeTo>(duration_, goal_); }
+
+private:
+    uint8_t goal_;
+    uint8_t start_ = 255;
+};
+
+class DelayTime final : public IntervalAction {
+public:
+    explicit DelayTime(float duration) : IntervalAction(duration) {}
+    void update(float) override {}
+    std::shared_ptr<Action> clone() const override { return make<DelayTime>(duration_); }
+};
+
+class Animate final : public IntervalAction {
+public:
+    explicit Animate(std::shared_ptr<Animation> animation)
+        : IntervalAction(animation ? animation->duration() : 0), animation_(std::move(animation)) {}
+
+    void startWithTarget(Node* target) override {
+        IntervalAction::startWithTarget(target);
+        sprite_ = dynamic_cast<Sprite*>(target);
+        if (!sprite_) logWarning("animate: the target is not a sprite; nothing is shown");
+        original_ = sprite_ ? sprite_->getSpriteFrame() : nullptr;
+        shown_ = nullptr;
+    }
+    void update(float t) override {
+        if (!sprite_ || !animation_ || animation_->frames().empty()) return;
+        const auto& frames = animation_->frames();
+        size_t total = frames.size() * animation_->loops();
+        if (total == 0) return;
+        float position = std::clamp(t, 0.0f, 1.0f) * float(total);
+        size_t index = std::min(total - 1, static_cast<size_t>(position));
+        const SpriteFramePtr& frame = frames[index % frames.size()];
+        if (frame != shown_) {
+            sprite_->setSpriteFrame(frame);
+            shown_ = frame;
+        }
+    }
+    void stop() override {
+        if (sprite_ && animation_ && animation_->restoreOriginalFrame() && original_)
+            sprite_->setSpriteFrame(original_);
+        sprite_ = nullptr;
+        IntervalAction::stop();
+    }
+    std::shared_ptr<Action> clone() const override { return make<Animate>(animation_); }
+
+private:
+    std::shared_ptr<Animation> animation_;
+    Sprite* sprite_ = nullptr;
+    SpriteFramePtr original_;
+    SpriteFramePtr shown_;
+};
+
+class EaseBack final : public IntervalAction {
+public:
+    using Curve = float (*)(float);
+    EaseBack(std::shared_ptr<IntervalAction> inner, Curve curve)
+        : IntervalAction(inner->getDuration()), inner_(std::move(inner)), curve_(curve) {}
+
+    void startWithTarget(Node* target) override {
+        IntervalAction::startWithTarget(target);
+        inner_->startWithTarget(target);
+    }
+    void update(float t) override { inner_->update(curve_(t)); }
+    void stop() override {
+        if (!inner_->isStopped()) inner_->stop();
+        IntervalAction::stop();
+    }
+    std::shared_ptr<Action> clone() const override {
+        return make<EaseBack>(std::static_pointer_cast<IntervalAction>(inner_->clone()), curve_);
+    }
+
+private:
+    std::shared_ptr<IntervalAction> inner_;
+    Curve curve_;
+};
+
+// --- Composition --------------------------------------------------------------------------
+
+float totalDuration(const std::vector<FiniteActionPtr>& steps) {
+    float sum = 0;
+    for (const auto& step : steps) sum += step->getDuration();
+    return sum;
+}
+
+float longestDuration(const std::vector<FiniteActionPtr>& parts) {
+    float longest = 0;
+    for (const auto& part : parts) longest = std::max(longest, part->getDuration());
+    return longest;
+}
+
+class Sequence final : public FiniteTimeAction {
+public:
+    explicit Sequence(std::vector<FiniteActionPtr> steps)
+        : FiniteTimeAction(totalDuration(steps)), steps_(std::move(steps)) {}
+
+    void startWithTarget(Node* target) override {
+        FiniteTimeAction::startWithTarget(target);
+        index_ = 0;
+        done_ = false;
+        if (!steps_.empty()) steps_[0]->startWithTarget(target);
+    }
+    float step(float dt) override {
+        unsigned run = startCount();
+        float left = dt;
+        // Each finished step hands what it did not use to the next one in the same frame.
+        while (index_ < steps_.size()) {
+            FiniteTimeAction& current = *steps_[index_];
+            left = current.step(left);
+            if (interrupted(run)) return 0;
+            if (!current.isDone()) return 0;
+            current.stop();
+            if (++index_ < steps_.size()) steps_[index_]->startWithTarget(target_);
+        }
+        done_ = true;
+        return left;
+    }
+    bool isDone() const override { return done_; }
+    void stop() override {
+        if (index_ < steps_.size() && !steps_[index_]->isStopped()) steps_[index_]->stop();
+        FiniteTimeAction::stop();
+    }
+    std::shared_ptr<Action> clone() const override { return make<Sequence>(cloneAll(steps_)); }
+
+private:
+    std::vector<FiniteActionPtr> steps_;
+    size_t index_ = 0;
+    bool done_ = false;
+};
+
+class Spawn final : public FiniteTimeAction {
+public:
+    explicit Spawn(std::vector<FiniteActionPtr> parts)
+        : FiniteTimeAction(longestDuration(parts)), parts_(std::move(parts)) {}
+
+    void startWithTarget(Node* target) override {
+        FiniteTimeAction::startWithTarget(target);
+        done_ = false;
+        finished_.assign(parts_.size(), false);
+        for (auto& part : parts_) part->startWithTarget(target);
+    }
+    float step(float dt) override {
+        unsigned run = startCount();
+        bool allDone = true;
+        // The spawn ends when its last part does; its left-over time is that part's.
+        float left = dt;
+        for (size_t i = 0; i < parts_.size(); ++i) {
+            if (finished_[i]) continue;
+            float partLeft = parts_[i]->step(dt);
+            if (interrupted(run)) return 0;
+            if (parts_[i]->isDone()) {
+                parts_[i]->stop();
+                finished_[i] = true;
+                left = std::min(left, partLeft);
+            } else {
+                allDone = false;
+            }
+        }
+        if (!allDone) return 0;
+        done_ = true;
+        return left;
+    }
+    bool isDone() const override { return done_; }
+    void stop() override {
+        for (size_t i = 0; i < parts_.size(); ++i) {
+            if (!finished_[i] && !parts_[i]->isStopped()) parts_[i]->stop();
+        }
+        FiniteTimeAction::stop();
+    }
+    std::shared_ptr<Action> clone() const override { return make<Spawn>(cloneAll(parts_)); }
+
+private:
+    std::vector<FiniteActionPtr> parts_;
+    std::vector<bool> finished_;
+    bool done_ = false;
+};
+
+class Repeat final : public FiniteTimeAction {
+public:
+    Repeat(FiniteActionPtr inner, unsigned times)
+        : FiniteTimeAction(inner->getDuration() * float(times)),
+          inner_(std::move(inner)),
+          times_(times) {}
+
+    void startWithTarget(Node* target) override {
+        FiniteTimeAction::startWithTarget(target);
+        rounds_ = 0;
+        if (times_ > 0) inner_->startWithTarget(target);
+    }
+    float step(float dt) override {
+        unsigned run = startCount();
+        float left = dt;
+        while (rounds_ < times_) {
+            left = inner_->step(left);
+            if (interrupted(run)) return 0;
+            if (!inner_->isDone()) return 0;
+            inner_->stop();
+            if (++rounds_ < times_) inner_->startWithTarget(target_);
+        }
+        return left;
+    }
+    bool isDone() const override { return rounds_ >= times_; }
+    void stop() override {
+        if (!inner_->isStopped()) inner_->stop();
+        FiniteTimeAction::stop();
+    }
+    std::shared_ptr<Action> clone() const override {
+        return make<Repeat>(cloneFinite(inner_), times_);
+    }
+
+private:
+    FiniteActionPtr inner_;
+    unsigned times_;
+    unsigned rounds_ = 0;
+};
+
+class RepeatForever final : public Action {
+public:
+    explicit RepeatForever(FiniteActionPtr inner) : inner_(std::move(inner)) {}
+
+    void startWithTarget(Node* target) override {
+        Action::startWithTarget(target);
+        inner_->startWithTarget(target);
+    }
+    float step(float dt) override {
+        unsigned run = startCount();
+        float left = dt;
+        for (;;) {
+            float before = left;
+            left = inner_->step(left);
+            if (interrupted(run)) return 0;
+            if (!inner_->isDone()) return 0;
+            inner_->stop();
+            inner_->startWithTarget(target_);
+            // A round that takes no time would spin here for ever: the next one waits a frame.
+            if (left >= before) return 0;
+        }
+    }
+    bool isDone() const override { return false; }
+    void stop() override {
+        if (!inner_->isStopped()) inner_->stop();
+        Action::stop();
+    }
+    std::shared_ptr<Action> clone() const override {
+        return make<RepeatForever>(cloneFinite(inner_));
+    }
+
+private:
+    FiniteActionPtr inner_;
+};
+
+// --- Instant actions ----------------------------------------------------------------------
+
+class CallFunc final : public InstantAction {
+public:
+    explicit CallFunc(std::function<void()> callback) : callback_(std::move(callback)) {}
+    void execute() override {
+        if (callback_) callback_();
+    }
+    std::shared_ptr<Action> clone() const override { return make<CallFunc>(callback_); }
+
+private:
+    std::function<void()> callback_;
+};
+
+class CallFuncN final : public InstantAction {
+public:
+    explicit CallFuncN(std::function<void(Node&)> callback) : callback_(std::move(callback)) {}
+    void execute() override {
+        if (callback_) callback_(*target_);
+    }
+    std::shared_ptr<Action> clone() const override { return make<CallFuncN>(callback_); }
+
+private:
+    std::function<void(Node&)> callback_;
+};
+
+class SetVisible final : public InstantAction {
+public:
+    explicit SetVisible(bool visible) : visible_(visible) {}
+    void execute() override { target_->setVisible(visible_); }
+    std::shared_ptr<Action> clone() const override { return make<SetVisible>(visible_); }
+
+private:
+    bool visible_;
+};
+
+class Place final : public InstantAction {
+public:
+    explicit Place(Vec2 position) : position_(position) {}
+    void execute() override { target_->setPosition(position_); }
+    std::shared_ptr<Action> clone() const override { return make<Place>(position_); }
+
+private:
+    Vec2 position_;
+};
+
+class RemoveSelf final : public InstantAction {
+public:
+    // The scheduler keeps the node alive until this step returns, so removing it here is safe.
+    void execute() override { target_->removeFromParent(true); }
+    std::shared_ptr<Action> clone() const override { return make<RemoveSelf>(); }
+};
+
+FiniteActionPtr ease(FiniteActionPtr inner, EaseBack::Curve curve) {
+    if (!inner) return inner;
+    auto interval = std::dynamic_pointer_cast<IntervalAction>(inner);
+    if (!interval) {
+        logWarning("ease: only a single timed action can be eased; running it uneased");
+        return inner;
+    }
+    return make<EaseBack>(std::move(interval), curve);
+}
+
+}  // namespace
+
+FiniteActionPtr moveTo(float duration, Vec2 position) {
+    return make<Move>(duration, position, false);
+}
+FiniteActionPtr moveBy(float duration, Vec2 delta) {
+    return make<Move>(duration, delta, true);
+}
+FiniteActionPtr scaleTo(float duration, float scale) {
+    return make<Scale>(duration, scale, scale, false);
+}
+FiniteActionPtr scaleTo(float duration, float scaleX, float scaleY) {
+    return make<Scale>(duration, scaleX, scaleY, false);
+}
+FiniteActionPtr scaleBy(float duration, float factor) {
+    return make<Scale>(duration, factor, factor, true);
+}
+FiniteActionPtr rotateTo(float duration, float degrees) {
+    return make<RotateTo>(duration, degrees);
+}
+FiniteActionPtr rotateBy(float duration, float degrees) {
+    return make<RotateBy>(duration, degrees);
+}
+FiniteActionPtr fadeIn(float duration) {
+    return make<FadeTo>(duration, uint8_t{255});
+}
+FiniteActionPtr fadeOut(float duration) {
+    return make<FadeTo>(duration, uint8_t{0});
+}
+FiniteActionPtr fadeTo(float duration, uint8_t opacity) {
+    return make<FadeTo>(duration, opacity);
+}
+FiniteActionPtr delayTime(float duration) {
+    return make<DelayTime>(duration);
+}
+
+FiniteActionPtr sequence(std::vector<FiniteActionPtr> steps) {
+    std::erase(steps, nullptr);
+    return make<Sequence>(std::move(steps));
+}
+FiniteActionPtr spawn(std::vector<FiniteActionPtr> parts) {
+    std::erase(parts, nullptr);
+    return make<Spawn>(std::move(parts));
+}
+FiniteActionPtr repeat(FiniteActionPtr inner, unsigned times) {
+    if (!inner) return make<Sequence>(std::vector<FiniteActionPtr>{});
+    return make<Repeat>(std::move(inner), times);
+}
+ActionPtr repeatForever(FiniteActionPtr inner) {
+    if (!inner) {
+        logWarning("repeatForever: nothing to repeat");
+        return nullptr;
+    }
+    return make<RepeatForever>(std::move(inner));
+}
+
+float easeBackInCurve(float t) {
+    if (t == 0.0f || t == 1.0f) return t;
+    const float s = kBackOvershoot;
+    return t * t * ((s + 1) * t - s);
+}
+
+float easeBackOutCurve(float t) {
+    if (t == 0.0f || t == 1.0f) return t;
+    const float s = kBackOvershoot;
+    t -= 1;
+    return t * t * ((s + 1) * t + s) + 1;
+}
+
+float easeBackInOutCurve(float t) {
+    if (t == 0.0f || t == 1.0f) return t;
+    const float s = kBackInOutOvershoot;
+    t *= 2;
+    if (t < 1) return 0.5f * (t * t * ((s + 1) * t - s));
+    t -= 2;
+    return 0.5f * (t * t * ((s + 1) * t + s) + 2);
+}
+
+FiniteActionPtr easeBackIn(FiniteActionPtr inner) {
+    return ease(std::move(inner), easeBackInCurve);
+}
+FiniteActionPtr easeBackOut(FiniteActionPtr inner) {
+    return ease(std::move(inner), easeBackOutCurve);
+}
+FiniteActionPtr easeBackInOut(FiniteActionPtr inner) {
+    return ease(std::move(inner), easeBackInOutCurve);
+}
+
+FiniteActionPtr animate(std::shared_ptr<Animation> animation) {
+    return make<Animate>(std::move(animation));
+}
+
+FiniteActionPtr callFunc(std::function<void()> callback) {
+    return make<CallFunc>(std::move(callback));
+}
+FiniteActionPtr callFuncN(std::function<void(Node&)> callback) {
+    return make<CallFuncN>(std::move(callback));
+}
+FiniteActionPtr show() {
+    return make<SetVisible>(true);
+}
+FiniteActionPtr hide() {
+    return make<SetVisible>(false);
+}
+FiniteActionPtr place(Vec2 position) {
+    return make<Place>(position);
+}
+FiniteActionPtr removeSelf() {
+    return make<RemoveSelf>();
+}
+
+}  // namespace engine

@@ -1,0 +1,283 @@
+#include "engine/Scheduler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+#include "engine/Action.h"
+#include "engine/Log.h"
+#include "engine/Node.h"
+
+namespace engine {
+
+struct Scheduler::Timer {
+    Node* target;
+    std::string key;
+    // Shared so that a callback that reschedules its own key does not destroy itself mid-call.
+    std::shared_ptr<Callback> callback;
+    float interval;
+    unsigned repeat;
+    float delay;
+    double elapsed = 0;  // double: 60 frames of 1/60 s must add up to a full second
+    unsigned runs = 0;
+    bool dead = false;
+};
+
+struct Scheduler::RunningAction {
+    std::shared_ptr<Action> action;
+    Node* target;
+    bool dead = false;
+};
+
+namespace {
+
+bool canRun(const Node* target) {
+    return target->isRunning() && !target->isPaused();
+}
+
+template <typename T>
+void eraseOne(std::vector<T*>& list, T* item) {
+    auto it = std::find(list.begin(), list.end(), item);
+    if (it != list.end()) list.erase(it);
+}
+
+}  // namespace
+
+Scheduler::Scheduler() = default;
+Scheduler::~Scheduler() = default;
+
+Scheduler::Timer* Scheduler::findTimer(const Node* target, const std::string& key) const {
+    auto it = byTarget_.find(target);
+    if (it == byTarget_.end()) return nullptr;
+    for (Timer* timer : it->second.timers) {
+        if (timer->key == key) return timer;
+    }
+    return nullptr;
+}
+
+void Scheduler::schedule(Node* target, const std::string& key, Callback callback, float interval,
+                         unsigned repeat, float delay) {
+    if (!target || !callback) {
+        logWarning("scheduler: timer '%s' needs a target and a callback", key.c_str());
+        return;
+    }
+    interval = std::max(interval, 0.0f);
+    delay = std::max(delay, 0.0f);
+    if (Timer* existing = findTimer(target, key)) {
+        existing->callback = std::make_shared<Callback>(std::move(callback));
+        existing->interval = interval;
+        existing->repeat = repeat;
+        existing->delay = delay;
+        return;
+    }
+    auto timer = std::make_unique<Timer>(Timer{
+        target, key, std::make_shared<Callback>(std::move(callback)), interval, repeat, delay});
+    byTarget_[target].timers.push_back(timer.get());
+    timers_.push_back(std::move(timer));
+}
+
+void Scheduler::retire(Timer* timer) {
+    if (timer->dead) return;
+    timer->dead = true;
+    auto it = byTarget_.find(timer->target);
+    if (it != byTarget_.end()) {
+        eraseOne(it->second.timers, timer);
+        if (it->second.timers.empty() && it->second.actions.empty()) byTarget_.erase(it);
+    }
+    dirty_ = true;
+}
+
+void Scheduler::retire(RunningAction* entry) {
+    if (entry->dead) return;
+    entry->dead = true;
+    auto it = byTarget_.find(entry->target);
+    if (it != byTarget_.end()) {
+        eraseOne(it->second.actions, entry);
+        if (it->second.timers.empty() && it->second.actions.empty()) byTarget_.erase(it);
+    }
+    dirty_ = true;
+}
+
+void Scheduler::unschedule(Node* target, const std::string& key) {
+    if (Timer* timer = findTimer(target, key)) retire(timer);
+    compact();
+}
+
+void Scheduler::unscheduleAll(Node* target) {
+    auto it = byTarget_.find(target);
+    if (it == byTarget_.end()) return;
+    std::vector<Timer*> timers = it->second.timers;
+    for (Timer* timer : timers) retire(timer);
+    compact();
+}
+
+bool Scheduler::isScheduled(const Node* target, const std::string& key) const {
+    return findTimer(target, key) != nullptr;
+}
+
+Action* Scheduler::addAction(std::shared_ptr<Action> action, Node* target) {
+    if (!action || !target) {
+        logWarning("scheduler: an action needs a target");
+        return nullptr;
+    }
+    Action* raw = action.get();
+    auto it = byTarget_.find(target);
+    if (it != byTarget_.end()) {
+        for (RunningAction* entry : it->second.actions) {
+            if (entry->action.get() == raw) {
+                logWarning("scheduler: action already runs on this node");
+                return raw;
+            }
+        }
+    }
+    action->startWithTarget(target);
+    auto entry = std::make_unique<RunningAction>(RunningAction{std::move(action), target});
+    byTarget_[target].actions.push_back(entry.get());
+    actions_.push_back(std::move(entry));
+    return raw;
+}
+
+void Scheduler::removeAction(Action* action) {
+    if (!action || !action->getTarget()) return;
+    auto it = byTarget_.find(action->getTarget());
+    if (it == byTarget_.end()) return;
+    for (RunningAction* entry : it->second.actions) {
+        if (entry->action.get() == action) {
+            retire(entry);
+            action->stop();
+            break;
+        }
+    }
+    compact();
+}
+
+void Scheduler::removeAllActions(Node* target) {
+    auto it = byTarget_.find(target);
+    if (it == byTarget_.end()) return;
+    std::vector<RunningAction*> entries = it->second.actions;
+    for (RunningAction* entry : entries) {
+        retire(entry);
+        entry->action->stop();
+    }
+    compact();
+}
+
+void Scheduler::removeActionByTag(int tag, Node* target) {
+    auto it = byTarget_.find(target);
+    if (it == byTarget_.end()) return;
+    for (RunningAction* entry : it->second.actions) {
+        if (entry->action->getTag() == tag) {
+            retire(entry);
+            entry->action->stop();
+            break;
+        }
+    }
+    compact();
+}
+
+Action* Scheduler::getActionByTag(int tag, const Node* target) const {
+    auto it = byTarget_.find(target);
+    if (it == byTarget_.end()) return nullptr;
+    for (RunningAction* entry : it->second.actions) {
+        if (entry->action->getTag() == tag) return entry->action.get();
+    }
+    return nullptr;
+}
+
+size_t Scheduler::runningActionCount(const Node* target) const {
+    auto it = byTarget_.find(target);
+    return it == byTarget_.end() ? 0 : it->second.actions.size();
+}
+
+void Scheduler::forgetTarget(Node* target) {
+    auto it = byTarget_.find(target);
+    if (it == byTarget_.end()) return;
+    TargetEntries entries = std::move(it->second);
+    byTarget_.erase(it);
+    for (Timer* timer : entries.timers) timer->dead = true;
+    for (RunningAction* entry : entries.actions) entry->dead = true;
+    dirty_ = true;
+    compact();
+}
+
+void Scheduler::tick(float dt) {
+    if (ticking_) {
+        logError("scheduler: tick called from inside a tick");
+        return;
+    }
+    dt = std::max(dt, 0.0f);
+    ticking_ = true;
+    // Only what existed before the tick runs in it; additions wait for the next.
+    size_t timerCount = timers_.size();
+    size_t actionCount = actions_.size();
+    runTimers(dt, timerCount);
+    runActions(dt, actionCount);
+    ticking_ = false;
+    compact();
+}
+
+void Scheduler::runTimers(float dt, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        Timer* timer = timers_[i].get();
+        if (timer->dead || !canRun(timer->target)) continue;
+        timer->elapsed += dt;
+        double due = timer->interval + (timer->runs == 0 ? timer->delay : 0.0f);
+        if (timer->elapsed < due) continue;
+        double passed = timer->elapsed;
+        double rest = timer->elapsed - due;
+        timer->elapsed = timer->interval > 0 ? std::fmod(rest, double(timer->interval)) : 0.0;
+        ++timer->runs;
+        bool last = timer->repeat != kRepeatForever && timer->runs > timer->repeat;
+        // Retire the last run first so the callback may schedule the same key afresh.
+        if (last) retire(timer);
+        std::shared_ptr<Node> keepAlive = timer->target->self();
+        std::shared_ptr<Callback> callback = timer->callback;
+        (*callback)(static_cast<float>(passed));
+    }
+}
+
+void Scheduler::runActions(float dt, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        RunningAction* entry = actions_[i].get();
+        if (entry->dead || !canRun(entry->target)) continue;
+        std::shared_ptr<Node> keepAlive = entry->target->self();
+        std::shared_ptr<Action> action = entry->action;
+        action->step(dt);
+        // The step may have removed the action (or the node) through a callback.
+        if (entry->dead) continue;
+        if (action->isDone()) {
+            retire(entry);
+            action->stop();
+        }
+    }
+}
+
+template <typename Entry>
+static void moveDeadInto(std::vector<std::unique_ptr<Entry>>& live,
+                         std::vector<std::unique_ptr<Entry>>& graveyard) {
+    auto firstDead = std::stable_partition(
+        live.begin(), live.end(), [](const std::unique_ptr<Entry>& e) { return !e->dead; });
+    std::move(firstDead, live.end(), std::back_inserter(graveyard));
+    live.erase(firstDead, live.end());
+}
+
+void Scheduler::compact() {
+    if (ticking_ || !dirty_) return;
+    dirty_ = false;
+    // Released actions and callbacks may own nodes whose destructors call back in here, so the
+    // lists are made consistent before anything is destroyed.
+    std::vector<std::unique_ptr<Timer>> deadTimers;
+    std::vector<std::unique_ptr<RunningAction>> deadActions;
+    moveDeadInto(timers_, deadTimers);
+    moveDeadInto(actions_, deadActions);
+}
+
+void Scheduler::clear() {
+    byTarget_.clear();
+    for (auto& timer : timers_) timer->dead = true;
+    for (auto& entry : actions_) entry->dead = true;
+    dirty_ = true;
+    compact();
+}
+
+}  // namespace engine
