@@ -1,6 +1,7 @@
 #pragma once
 // Text nodes: bitmap-font labels (AngelCode BMFont text files) and system-font labels (TTF files
-// through SDL2_ttf). Changing the text, width or alignment lays the label out again.
+// through SDL2_ttf). Changing the text, width or alignment lays the label out again. Both are
+// anchored at their centre by default.
 #include <memory>
 #include <string>
 
@@ -13,6 +14,9 @@ enum class TextAlignment { Left, Center, Right };
 enum class VerticalAlignment { Top, Center, Bottom };
 
 class BMFont;
+
+/// Drops the cached bitmap and TTF fonts (the director's purgeCachedData calls this).
+void purgeFontCaches();
 
 class LabelBMFont : public Node {
 public:

@@ -1,7 +1,8 @@
 #pragma once
 // Particle systems from Particle Designer style property lists (gravity and radius modes).
 // Particles live in world space: once emitted they stay where they were born even when the node
-// moves, while new ones come from wherever the node now is.
+// moves, while new ones come from wherever the node now is. Hide a system with setVisible.
+// Emission rate is maxParticles / particleLifespan per second.
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,9 @@ public:
 private:
     struct Config;
     struct Particle;
+    void emit(const AffineTransform& toWorld);
+    void advance(Particle& particle, float dt);
+
     std::unique_ptr<Config> config_;
     std::vector<Particle> particles_;
     TexturePtr texture_;

@@ -1,0 +1,402 @@
+#include "engine/ParticleSystem.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <random>
+
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/TextureCache.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kGlOne = 1;
+
+struct Rgba {
+    float r = 0, g = 0, b = 0, a = 0;
+    Rgba operator+(const Rgba& o) const { return {r + o.r, g + o.g, b + o.b, a + o.a}; }
+    Rgba operator-(const Rgba& o) const { return {r - o.r, g - o.g, b - o.b, a - o.a}; }
+    Rgba operator*(float s) const { return {r * s, g * s, b * s, a * s}; }
+};
+
+float clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
+
+Rgba readColor(const ValueMap& d, const std::string& prefix, const std::string& suffix) {
+    auto key = [&](const char* channel) {
+        auto it = d.find(prefix + channel + suffix);
+        return it == d.end() ? 0.0f : it->second.asFloat();
+    };
+    return {key("Red"), key("Green"), key("Blue"), key("Alpha")};
+}
+
+int base64Value(char c) {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return -1;
+}
+
+// Embedded data is wrapped over many lines in the plist; white space is skipped.
+ByteBuffer decodeBase64(const std::string& text) {
+    ByteBuffer out;
+    unsigned bits = 0;
+    int count = 0;
+    for (char c : text) {
+        if (c == '=') break;
+        const int value = base64Value(c);
+        if (value < 0) continue;
+        bits = (bits << 6) | unsigned(value);
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            out.push_back(uint8_t((bits >> count) & 0xFF));
+        }
+    }
+    return out;
+}
+
+// gzip or zlib streams are inflated; anything else is taken to be the image itself.
+ByteBuffer inflateIfCompressed(const ByteBuffer& data) {
+    const bool gzip = data.size() > 2 && data[0] == 0x1F && data[1] == 0x8B;
+    const bool zlib =
+        data.size() > 2 && (data[0] & 0x0F) == 8 && ((data[0] << 8) | data[1]) % 31 == 0;
+    if (!gzip && !zlib) return data;
+    z_stream stream{};
+    if (inflateInit2(&stream, 15 + 32) != Z_OK) return {};
+    ByteBuffer out;
+    uint8_t chunk[16384];
+    stream.next_in = const_cast<Bytef*>(data.data());
+    stream.avail_in = uInt(data.size());
+    int status = Z_OK;
+    while (status == Z_OK) {
+        stream.next_out = chunk;
+        stream.avail_out = sizeof chunk;
+        status = inflate(&stream, Z_NO_FLUSH);
+        if (status != Z_OK && status != Z_STREAM_END) break;
+        out.insert(out.end(), chunk, chunk + (sizeof chunk - stream.avail_out));
+        if (status == Z_OK && stream.avail_in == 0 && stream.avail_out != 0) break;
+    }
+    inflateEnd(&stream);
+    return status == Z_STREAM_END ? out : ByteBuffer{};
+}
+
+}  // namespace
+
+struct ParticleSystem::Config {
+    explicit Config(const ValueMap& d) : values(d) {
+        maxParticles = std::max(0, number("maxParticles").asInt());
+        duration = number("duration").asFloat(-1);
+        angle = number("angle").asFloat();
+        angleVariance = number("angleVariance").asFloat();
+        lifespan = number("particleLifespan").asFloat();
+        lifespanVariance = number("particleLifespanVariance").asFloat();
+        startColor = readColor(d, "startColor", "");
+        startColorVariance = readColor(d, "startColorVariance", "");
+        finishColor = readColor(d, "finishColor", "");
+        finishColorVariance = readColor(d, "finishColorVariance", "");
+        startSize = number("startParticleSize").asFloat();
+        startSizeVariance = number("startParticleSizeVariance").asFloat();
+        finishSize = number("finishParticleSize").asFloat(-1);
+        finishSizeVariance = number("finishParticleSizeVariance").asFloat();
+        rotationStart = number("rotationStart").asFloat();
+        rotationStartVariance = number("rotationStartVariance").asFloat();
+        rotationEnd = number("rotationEnd").asFloat();
+        rotationEndVariance = number("rotationEndVariance").asFloat();
+        sourcePosition = {number("sourcePositionx").asFloat(), number("sourcePositiony").asFloat()};
+        sourcePositionVariance = {number("sourcePositionVariancex").asFloat(),
+                                  number("sourcePositionVariancey").asFloat()};
+        // Only the destination factor tells normal (771) from additive (1) drawing.
+        const int destination = number("blendFuncDestination").asInt(771);
+        blend = destination == kGlOne ? BlendMode::Additive : BlendMode::Normal;
+        radiusMode = number("emitterType").asInt() == 1;
+
+        gravity = {number("gravityx").asFloat(), number("gravityy").asFloat()};
+        speed = number("speed").asFloat();
+        speedVariance = number("speedVariance").asFloat();
+        radialAcceleration = number("radialAcceleration").asFloat();
+        radialAccelVariance = number("radialAccelVariance").asFloat();
+        tangentialAcceleration = number("tangentialAcceleration").asFloat();
+        tangentialAccelVariance = number("tangentialAccelVariance").asFloat();
+        rotationIsDir = number("rotationIsDir").asBool();
+
+        maxRadius = number("maxRadius").asFloat();
+        maxRadiusVariance = number("maxRadiusVariance").asFloat();
+        minRadius = number("minRadius").asFloat();
+        rotatePerSecond = number("rotatePerSecond").asFloat();
+        rotatePerSecondVariance = number("rotatePerSecondVariance").asFloat();
+    }
+
+    const Value& number(const std::string& key) const {
+        static const Value kMissing;
+        auto it = values.find(key);
+        return it == values.end() ? kMissing : it->second;
+    }
+
+    float emissionRate() const { return lifespan > 0 ? float(maxParticles) / lifespan : 0; }
+
+    /// value + variance x uniform(-1, 1)
+    float vary(float value, float variance) { return value + variance * spread(random); }
+
+    ValueMap values;
+    int maxParticles = 0;
+    float duration = -1;
+    float angle = 0, angleVariance = 0;
+    float lifespan = 0, lifespanVariance = 0;
+    Rgba startColor, startColorVariance, finishColor, finishColorVariance;
+    float startSize = 0, startSizeVariance = 0, finishSize = -1, finishSizeVariance = 0;
+    float rotationStart = 0, rotationStartVariance = 0, rotationEnd = 0, rotationEndVariance = 0;
+    Vec2 sourcePosition, sourcePositionVariance;
+    BlendMode blend = BlendMode::Normal;
+    bool radiusMode = false;
+
+    Vec2 gravity;
+    float speed = 0, speedVariance = 0;
+    float radialAcceleration = 0, radialAccelVariance = 0;
+    float tangentialAcceleration = 0, tangentialAccelVariance = 0;
+    bool rotationIsDir = false;
+
+    float maxRadius = 0, maxRadiusVariance = 0, minRadius = 0;
+    float rotatePerSecond = 0, rotatePerSecondVariance = 0;
+
+    // A fixed seed keeps every run (and every screenshot) the same.
+    std::minstd_rand random{20240607u};
+    std::uniform_real_distribution<float> spread{-1.0f, 1.0f};
+};
+
+struct ParticleSystem::Particle {
+    Vec2 origin;    // where the emitter was at birth (world points)
+    Vec2 offset;    // position relative to origin
+    Vec2 velocity;  // gravity mode
+    float radialAcceleration = 0;
+    float tangentialAcceleration = 0;
+    float angle = 0;             // radius mode, radians
+    float degreesPerSecond = 0;  // radius mode, radians per second
+    float radius = 0;
+    float radiusPerSecond = 0;
+    Rgba color, colorPerSecond;
+    float size = 0, sizePerSecond = 0;
+    float rotation = 0, rotationPerSecond = 0;
+    float timeToLive = 0;
+};
+
+std::shared_ptr<ParticleSystem> ParticleSystem::create(const std::string& plistFile) {
+    ValueMap description = Director::instance().fileUtils().getValueMapFromFile(plistFile);
+    if (description.empty())
+        logError("particle file '%s' is missing or unusable", plistFile.c_str());
+    return std::make_shared<ParticleSystem>(description, plistFile);
+}
+
+ParticleSystem::ParticleSystem(const ValueMap& description, const std::string& plistFile)
+    : config_(std::make_unique<Config>(description)) {
+    setPosition(config_->sourcePosition);
+    setAnchorPoint({0.5f, 0.5f});
+    particles_.reserve(size_t(config_->maxParticles));
+    active_ = config_->maxParticles > 0;
+
+    const std::string name = config_->number("textureFileName").asString();
+    auto& files = Director::instance().fileUtils();
+    auto& textures = Director::instance().textureCache();
+    const std::filesystem::path besidePlist = std::filesystem::path(plistFile).parent_path() / name;
+    if (!name.empty()) {
+        for (const std::string& candidate : {besidePlist.string(), name}) {
+            if (files.isFileExist(candidate)) {
+                texture_ = textures.addImage(candidate);
+                if (texture_) break;
+            }
+        }
+    }
+    const Value& embedded = config_->number("textureImageData");
+    if (!texture_ && !embedded.isNull()) {
+        const std::string key = plistFile + "#textureImageData";
+        texture_ = textures.getTextureForKey(key);
+        if (!texture_) {
+            ByteBuffer packed = embedded.type() == Value::Type::Data
+                                    ? embedded.asData()
+                                    : decodeBase64(embedded.asString());
+            texture_ = Texture::fromEncoded(inflateIfCompressed(packed), key);
+            if (texture_) textures.addTexture(key, texture_);
+        }
+    }
+    if (!texture_ && config_->maxParticles > 0) {
+        logWarning("particle file '%s': no usable texture, drawing plain squares",
+                   plistFile.c_str());
+    }
+    config_->values.clear();
+}
+
+ParticleSystem::~ParticleSystem() = default;
+
+void ParticleSystem::resetSystem() {
+    active_ = config_->maxParticles > 0;
+    elapsed_ = 0;
+    emitCounter_ = 0;
+    particles_.clear();
+}
+
+void ParticleSystem::stopSystem() {
+    active_ = false;
+    elapsed_ = config_->duration;
+    emitCounter_ = 0;
+}
+
+bool ParticleSystem::isActive() const {
+    return active_;
+}
+size_t ParticleSystem::particleCount() const {
+    return particles_.size();
+}
+void ParticleSystem::setAutoRemoveOnFinish(bool remove) {
+    autoRemove_ = remove;
+}
+
+void ParticleSystem::onEnter() {
+    Node::onEnter();
+    scheduleUpdate();
+}
+
+void ParticleSystem::update(float dt) {
+    Config& c = *config_;
+    const float rate = c.emissionRate();
+    if (active_ && rate > 0) {
+        const float interval = 1.0f / rate;
+        if (particles_.size() < size_t(c.maxParticles)) emitCounter_ += dt;
+        const AffineTransform toWorld = nodeToWorldTransform();
+        while (particles_.size() < size_t(c.maxParticles) && emitCounter_ > interval) {
+            emit(toWorld);
+            emitCounter_ -= interval;
+        }
+        elapsed_ += dt;
+        if (c.duration >= 0 && elapsed_ > c.duration) stopSystem();
+    }
+
+    for (size_t i = 0; i < particles_.size();) {
+        Particle& p = particles_[i];
+        p.timeToLive -= dt;
+        if (p.timeToLive <= 0) {
+            particles_[i] = particles_.back();
+            particles_.pop_back();
+            continue;
+        }
+        advance(p, dt);
+        ++i;
+    }
+
+    if (autoRemove_ && !active_ && particles_.empty() && getParent()) {
+        auto keepAlive = self();
+        removeFromParent();
+    }
+}
+
+void ParticleSystem::emit(const AffineTransform& toWorld) {
+    Config& c = *config_;
+    Particle p;
+    p.timeToLive = std::max(0.0f, c.vary(c.lifespan, c.lifespanVariance));
+    if (p.timeToLive <= 0) return;
+    const float life = p.timeToLive;
+
+    const Vec2 localStart(c.vary(0, c.sourcePositionVariance.x),
+                          c.vary(0, c.sourcePositionVariance.y));
+    p.origin = toWorld.apply({0, 0});
+    p.offset = toWorld.apply(localStart) - p.origin;
+
+    auto varyColor = [&](const Rgba& value, const Rgba& variance) {
+        return Rgba{clamp01(c.vary(value.r, variance.r)), clamp01(c.vary(value.g, variance.g)),
+                    clamp01(c.vary(value.b, variance.b)), clamp01(c.vary(value.a, variance.a))};
+    };
+    p.color = varyColor(c.startColor, c.startColorVariance);
+    const Rgba finish = varyColor(c.finishColor, c.finishColorVariance);
+    p.colorPerSecond = (finish - p.color) * (1.0f / life);
+
+    p.size = std::max(0.0f, c.vary(c.startSize, c.startSizeVariance));
+    const float finishSize =
+        c.finishSize < 0 ? p.size : std::max(0.0f, c.vary(c.finishSize, c.finishSizeVariance));
+    p.sizePerSecond = (finishSize - p.size) / life;
+
+    p.rotation = c.vary(c.rotationStart, c.rotationStartVariance);
+    p.rotationPerSecond = (c.vary(c.rotationEnd, c.rotationEndVariance) - p.rotation) / life;
+
+    const float angle = degreesToRadians(c.vary(c.angle, c.angleVariance));
+    if (c.radiusMode) {
+        p.radius = c.vary(c.maxRadius, c.maxRadiusVariance);
+        p.radiusPerSecond = (c.minRadius - p.radius) / life;
+        p.angle = angle;
+        p.degreesPerSecond = degreesToRadians(c.vary(c.rotatePerSecond, c.rotatePerSecondVariance));
+    } else {
+        const float speed = c.vary(c.speed, c.speedVariance);
+        p.velocity = Vec2(std::cos(angle), std::sin(angle)) * speed;
+        p.radialAcceleration = c.vary(c.radialAcceleration, c.radialAccelVariance);
+        p.tangentialAcceleration = c.vary(c.tangentialAcceleration, c.tangentialAccelVariance);
+        if (c.rotationIsDir) p.rotation = -radiansToDegrees(std::atan2(p.velocity.y, p.velocity.x));
+    }
+    particles_.push_back(p);
+}
+
+void ParticleSystem::advance(Particle& p, float dt) {
+    const Config& c = *config_;
+    if (c.radiusMode) {
+        p.angle += p.degreesPerSecond * dt;
+        p.radius += p.radiusPerSecond * dt;
+        // Radius-mode particles start opposite their angle, as the particle tools preview them.
+        p.offset = Vec2(-std::cos(p.angle), -std::sin(p.angle)) * p.radius;
+    } else {
+        Vec2 radial;
+        const float distance = p.offset.length();
+        if (distance > 0) radial = p.offset / distance;
+        const Vec2 tangential(-radial.y, radial.x);
+        const Vec2 acceleration =
+            radial * p.radialAcceleration + tangential * p.tangentialAcceleration + c.gravity;
+        p.velocity += acceleration * dt;
+        p.offset += p.velocity * dt;
+        if (c.rotationIsDir) p.rotation = -radiansToDegrees(std::atan2(p.velocity.y, p.velocity.x));
+    }
+    p.color = p.color + p.colorPerSecond * dt;
+    p.color = {clamp01(p.color.r), clamp01(p.color.g), clamp01(p.color.b), clamp01(p.color.a)};
+    p.size = std::max(0.0f, p.size + p.sizePerSecond * dt);
+    if (!c.rotationIsDir || c.radiusMode) p.rotation += p.rotationPerSecond * dt;
+}
+
+void ParticleSystem::draw(Renderer& renderer, const AffineTransform& toWorld, uint8_t opacity,
+                          Color3B color) {
+    if (particles_.empty()) return;
+    // Sizes follow the node's world scale; positions are already in world space.
+    const float worldScale = std::sqrt(std::abs(toWorld.a * toWorld.d - toWorld.b * toWorld.c));
+    std::vector<Vertex> vertices;
+    std::vector<int> indices;
+    vertices.reserve(particles_.size() * 4);
+    indices.reserve(particles_.size() * 6);
+    static constexpr Vec2 kCorners[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    static constexpr Vec2 kUv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    for (const Particle& p : particles_) {
+        const Vec2 centre = p.origin + p.offset;
+        const float half = p.size * worldScale * 0.5f;
+        const float radians = degreesToRadians(-p.rotation);
+        const float cosine = std::cos(radians) * half;
+        const float sine = std::sin(radians) * half;
+        const Color4B tint{uint8_t(std::lround(p.color.r * float(color.r))),
+                           uint8_t(std::lround(p.color.g * float(color.g))),
+                           uint8_t(std::lround(p.color.b * float(color.b))),
+                           uint8_t(std::lround(p.color.a * float(opacity)))};
+        const int base = int(vertices.size());
+        for (int k = 0; k < 4; ++k) {
+            const Vec2 corner = kCorners[k];
+            const Vec2 turned(corner.x * cosine - corner.y * sine,
+                              corner.x * sine + corner.y * cosine);
+            vertices.push_back({centre + turned, kUv[k], tint});
+        }
+        for (int offset : {0, 1, 2, 0, 2, 3}) indices.push_back(base + offset);
+    }
+    renderer.drawTriangles(texture_.get(), vertices.data(), vertices.size(), indices.data(),
+                           indices.size(), config_->blend);
+}
+
+}  // namespace engine

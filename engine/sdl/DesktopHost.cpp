@@ -1,0 +1,314 @@
+#include "engine/sdl/DesktopHost.h"
+
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <cmath>
+#include <ctime>
+#include <iostream>
+
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Label.h"
+#include "engine/Log.h"
+#include "engine/UserDefault.h"
+#include "engine/sdl/SdlAudio.h"
+
+namespace engine::sdl {
+namespace {
+
+// Headless runs without --frames stop after the last screenshot, or after ten seconds.
+constexpr uint64_t kDefaultHeadlessFrames = 600;
+
+std::filesystem::path defaultAssetRoot() {
+    if (const char* env = std::getenv("QUORBLY_ASSETS"); env && *env) return env;
+    if (char* base = SDL_GetBasePath()) {
+        std::filesystem::path root = std::filesystem::path(base) / "assets";
+        SDL_free(base);
+        return root;
+    }
+    return "assets";
+}
+
+std::string timestamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+}  // namespace
+
+DesktopHost::DesktopHost(DesktopOptions options) : options_(std::move(options)) {}
+
+DesktopHost::~DesktopHost() {
+    Director& director = Director::instance();
+    if (director.renderer() == renderer_.get()) director.setRenderer(nullptr);
+    renderer_.reset();
+    window_.reset();
+    if (sdlStarted_) {
+        purgeFontCaches();
+        if (TTF_WasInit()) TTF_Quit();
+        IMG_Quit();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+}
+
+bool DesktopHost::startSdl() {
+    if (options_.headless) {
+        // Headless runs never open a real window or make a sound.
+        if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        if (!std::getenv("SDL_AUDIODRIVER")) SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    }
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        logError("cannot start SDL video: %s", SDL_GetError());
+        return false;
+    }
+    sdlStarted_ = true;
+    IMG_Init(IMG_INIT_PNG);
+    if (!TTF_WasInit() && TTF_Init() != 0) logError("SDL_ttf cannot start: %s", TTF_GetError());
+    return true;
+}
+
+bool DesktopHost::open() {
+    if (!startSdl()) return false;
+
+    Director& director = Director::instance();
+    Director::Config config;
+    config.assetRoot = options_.assetRoot.empty() ? defaultAssetRoot() : options_.assetRoot;
+    config.dataFolder = options_.dataFolder.empty() ? defaultDataFolder() : options_.dataFolder;
+    if (options_.headless) {
+        virtualClock_ = std::make_shared<VirtualClock>();
+        config.clock = virtualClock_;
+    }
+    director.reset(config);
+
+    switch (options_.display) {
+        case DesktopOptions::Display::Remembered:
+            fullscreen_ =
+                !options_.headless && director.userDefault().getBoolForKey(kFullscreenKey);
+            break;
+        case DesktopOptions::Display::Windowed:
+            fullscreen_ = false;
+            break;
+        case DesktopOptions::Display::Fullscreen:
+            fullscreen_ = true;
+            break;
+    }
+
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_.reset(SDL_CreateWindow("Quorbly", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   kWindowWidth, kWindowHeight, flags));
+    if (!window_) {
+        logError("cannot open the window: %s", SDL_GetError());
+        return false;
+    }
+    RendererHandle sdlRenderer;
+    if (!options_.headless) {
+        sdlRenderer.reset(SDL_CreateRenderer(window_.get(), -1,
+                                             SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+    }
+    if (!sdlRenderer) {
+        sdlRenderer.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
+    }
+    if (!sdlRenderer) {
+        logError("cannot create a renderer: %s", SDL_GetError());
+        return false;
+    }
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(sdlRenderer.get(), &info) == 0) {
+        log("renderer: %s%s", info.name,
+            (info.flags & SDL_RENDERER_PRESENTVSYNC) ? " with vsync" : "");
+    }
+    renderer_ = std::make_unique<SdlRenderer>(std::move(sdlRenderer));
+    director.setRenderer(renderer_.get());
+    director.setAudio(openAudioOrSilence());
+    refreshGeometry();
+    return true;
+}
+
+void DesktopHost::refreshGeometry() {
+    int windowWidth = 0;
+    int windowHeight = 0;
+    int pixelWidth = 0;
+    int pixelHeight = 0;
+    SDL_GetWindowSize(window_.get(), &windowWidth, &windowHeight);
+    if (SDL_GetRendererOutputSize(renderer_->sdlRenderer(), &pixelWidth, &pixelHeight) != 0) {
+        pixelWidth = windowWidth;
+        pixelHeight = windowHeight;
+    }
+    input_.setWindowGeometry(Size(float(windowWidth), float(windowHeight)),
+                             Size(float(pixelWidth), float(pixelHeight)));
+}
+
+void DesktopHost::setFullscreen(bool fullscreen) {
+    if (SDL_SetWindowFullscreen(window_.get(), fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) !=
+        0) {
+        logError("cannot switch fullscreen: %s", SDL_GetError());
+        return;
+    }
+    fullscreen_ = fullscreen;
+    UserDefault& settings = Director::instance().userDefault();
+    settings.setBoolForKey(kFullscreenKey, fullscreen);
+    settings.flush();
+    refreshGeometry();
+}
+
+void DesktopHost::handleEvent(const SDL_Event& event) {
+    switch (input_.handle(event)) {
+        case InputMapper::Request::None:
+            break;
+        case InputMapper::Request::Quit:
+            quit_ = true;
+            break;
+        case InputMapper::Request::ToggleFullscreen:
+            setFullscreen(!fullscreen_);
+            break;
+        case InputMapper::Request::Screenshot:
+            writeKeyScreenshot();
+            break;
+        case InputMapper::Request::EnterBackground:
+            if (app_) app_->applicationDidEnterBackground();
+            break;
+        case InputMapper::Request::EnterForeground:
+            pacer_.reset();
+            if (app_) app_->applicationWillEnterForeground();
+            break;
+        case InputMapper::Request::Resized:
+            refreshGeometry();
+            break;
+    }
+}
+
+void DesktopHost::runFrame(double dt, bool draw) {
+    Director& director = Director::instance();
+    if (draw) {
+        renderer_->beginFrame(director.viewport(), director.getWinSize());
+        director.setRenderer(renderer_.get());
+    } else {
+        director.setRenderer(nullptr);
+    }
+    director.mainLoop(float(dt));
+    director.setRenderer(renderer_.get());
+    if (draw) {
+        renderer_->endFrame();
+        SDL_RenderPresent(renderer_->sdlRenderer());
+    }
+    ++frames_;
+    afterFrame();
+}
+
+void DesktopHost::afterFrame() {
+    auto due = options_.screenshots.find(frames_);
+    if (due == options_.screenshots.end()) return;
+    for (const auto& file : due->second) {
+        if (writeScreenshot(file))
+            log("screenshot of frame %llu written to %s", static_cast<unsigned long long>(frames_),
+                file.c_str());
+    }
+}
+
+SurfaceHandle DesktopHost::captureDesignFrame() {
+    Director& director = Director::instance();
+    return renderer_->renderDesignFrame(director.getRunningScene(), director.getWinSize());
+}
+
+bool DesktopHost::writeScreenshot(const std::filesystem::path& file) {
+    SurfaceHandle frame = captureDesignFrame();
+    return frame && savePng(*frame, file);
+}
+
+void DesktopHost::writeKeyScreenshot() {
+    const std::filesystem::path folder = Director::instance().fileUtils().writablePath();
+    const std::filesystem::path file =
+        folder / ("screenshot-" + timestamp() + "-" + std::to_string(frames_) + ".png");
+    if (writeScreenshot(file)) log("screenshot written to %s", file.c_str());
+}
+
+bool DesktopHost::frameLimitReached() const {
+    return options_.frameLimit > 0 && frames_ >= options_.frameLimit;
+}
+
+int DesktopHost::run(Application& app) {
+    app_ = &app;
+    const bool launched = app.applicationDidFinishLaunching();
+    if (launched) {
+        refreshGeometry();
+        if (options_.headless) {
+            runHeadless();
+        } else {
+            runWindowed();
+        }
+    }
+    Director::instance().setRenderer(nullptr);
+    app_ = nullptr;
+    return 0;
+}
+
+void DesktopHost::runHeadless() {
+    Director& director = Director::instance();
+    uint64_t limit = options_.frameLimit;
+    if (limit == 0) {
+        limit = options_.screenshots.empty() ? kDefaultHeadlessFrames
+                                             : options_.screenshots.rbegin()->first;
+    }
+    SDL_Event event;
+    while (!quit_ && !director.isEnding() && frames_ < limit) {
+        while (SDL_PollEvent(&event)) handleEvent(event);
+        const double dt = director.getAnimationInterval();
+        virtualClock_->advanceMicroseconds(int64_t(std::llround(dt * 1e6)));
+        runFrame(dt);
+    }
+}
+
+void DesktopHost::runWindowed() {
+    Director& director = Director::instance();
+    const double frequency = double(SDL_GetPerformanceFrequency());
+    Uint64 last = SDL_GetPerformanceCounter();
+    SDL_Event event;
+    while (!quit_ && !director.isEnding() && !frameLimitReached()) {
+        // In the background nothing is drawn: wait for events instead of spinning.
+        if (!director.isAnimating() && SDL_WaitEventTimeout(&event, 100)) handleEvent(event);
+        while (SDL_PollEvent(&event)) handleEvent(event);
+
+        const Uint64 now = SDL_GetPerformanceCounter();
+        const double elapsed = double(now - last) / frequency;
+        last = now;
+        if (!director.isAnimating()) {
+            pacer_.reset();
+            continue;
+        }
+        pacer_.setStep(director.getAnimationInterval());
+        const int steps = pacer_.advance(elapsed);
+        if (steps == 0) {
+            const double wait = pacer_.secondsUntilNextStep() - FramePacer::kJitterTolerance;
+            if (wait > 0) SDL_Delay(Uint32(wait * 1000));
+            continue;
+        }
+        for (int i = 0; i < steps && !frameLimitReached(); ++i) {
+            runFrame(pacer_.step(), i == steps - 1);
+        }
+    }
+}
+
+int runDesktop(int argc, char** argv, Application& app, CommandLine& commandLine) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    switch (commandLine.parse(args, std::cout, std::cerr)) {
+        case CommandLine::Outcome::Exit:
+            return 0;
+        case CommandLine::Outcome::UsageError:
+            return CommandLine::kUsageErrorStatus;
+        case CommandLine::Outcome::Run:
+            break;
+    }
+    DesktopHost host(commandLine.options());
+    if (!host.open()) return 1;
+    return host.run(app);
+}
+
+}  // namespace engine::sdl

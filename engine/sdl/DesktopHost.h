@@ -1,0 +1,85 @@
+#pragma once
+// Runs an engine::Application on the desktop: SDL window (or an offscreen one with --headless),
+// the renderer, audio, input, frame pacing and screenshots.
+//
+// Windowed, the game steps at the director's interval (1/60 s) however fast the display is
+// (see FramePacer); only the last step of a frame is drawn. Headless, every frame is one step
+// on a virtual clock, drawn with the same code, and the options' screenshots are written.
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "engine/Application.h"
+#include "engine/Clock.h"
+#include "engine/sdl/CommandLine.h"
+#include "engine/sdl/FramePacer.h"
+#include "engine/sdl/InputMapper.h"
+#include "engine/sdl/SdlHandles.h"
+#include "engine/sdl/SdlRenderer.h"
+
+namespace engine::sdl {
+
+class DesktopHost {
+public:
+    /// Stored-settings key (bool) that remembers desktop fullscreen.
+    static constexpr const char* kFullscreenKey = "desktopFullscreen";
+    static constexpr int kWindowWidth = 1024;
+    static constexpr int kWindowHeight = 600;
+
+    explicit DesktopHost(DesktopOptions options);
+    ~DesktopHost();
+    DesktopHost(const DesktopHost&) = delete;
+    DesktopHost& operator=(const DesktopHost&) = delete;
+
+    /// Starts SDL, resets the director (assets, data folder, clock), opens the window, renderer
+    /// and audio. False, with a log line, when something essential cannot start.
+    bool open();
+    /// Launches `app` and runs frames until the director ends, the window closes or the frame
+    /// limit is reached. Returns the process's exit status.
+    int run(Application& app);
+
+    /// One frame of `dt` seconds: the director's step, drawn and presented when `draw`.
+    void runFrame(double dt, bool draw = true);
+    /// Feeds one event as the loop would.
+    void handleEvent(const SDL_Event& event);
+    /// The running scene at design resolution, written as PNG; false (logged) on failure.
+    bool writeScreenshot(const std::filesystem::path& file);
+    /// The running scene at design resolution.
+    SurfaceHandle captureDesignFrame();
+
+    void setFullscreen(bool fullscreen);
+    bool isFullscreen() const { return fullscreen_; }
+    /// Reads the window's size and pixel size again (after a resize or a display change).
+    void refreshGeometry();
+
+    SdlRenderer& renderer() { return *renderer_; }
+    InputMapper& input() { return input_; }
+    SDL_Window* window() const { return window_.get(); }
+    uint64_t framesRun() const { return frames_; }
+
+private:
+    bool startSdl();
+    void runWindowed();
+    void runHeadless();
+    void afterFrame();
+    void writeKeyScreenshot();
+    bool frameLimitReached() const;
+
+    DesktopOptions options_;
+    Application* app_ = nullptr;
+    std::shared_ptr<VirtualClock> virtualClock_;
+    WindowHandle window_;
+    std::unique_ptr<SdlRenderer> renderer_;
+    InputMapper input_;
+    FramePacer pacer_;
+    bool sdlStarted_ = false;
+    bool fullscreen_ = false;
+    bool quit_ = false;
+    uint64_t frames_ = 0;
+};
+
+/// Parses the command line, opens the desktop host and runs `app`: the whole of main().
+/// Extra flags can be added to `commandLine` before the call (see CommandLine).
+int runDesktop(int argc, char** argv, Application& app, CommandLine& commandLine);
+
+}  // namespace engine::sdl
