@@ -37,11 +37,13 @@ public:
 
 private:
     std::vector<std::filesystem::path> searchPaths_;
+    bool hasAssetRoot_ = false;
     std::filesystem::path writablePath_;
 };
 
 /// Writes a file so that a crash or kill at any instant leaves either the old or the new complete
-/// file: temporary file in the same folder, fsync, rename, fsync of the folder.
+/// file: temporary file in the same folder, fsync, rename, fsync of the folder. Missing folders
+/// are created. Returns false (and logs) on failure, leaving any old file as it was.
 bool writeFileAtomically(const std::filesystem::path& path, const std::string& contents);
 
 /// The default data folder: $XDG_DATA_HOME/quorbly, else ~/.local/share/quorbly.

@@ -20,6 +20,7 @@ public:
     float getPTMRatio() const { return ptmRatio_; }
 
     /// With a body, setting the position or rotation moves the body.
+    using Sprite::setPosition;
     void setPosition(Vec2 p) override;
     Vec2 getPosition() const override;
     void setRotation(float degrees) override;

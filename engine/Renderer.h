@@ -31,7 +31,9 @@ public:
 };
 
 /// Builds the four corners of a frame's picture (or a texture rectangle) drawn by a node.
-/// `quadRect` is the trimmed area in the node's own space, `texRect` the texture pixels it shows.
+/// `quadRect` is the trimmed area in the node's own space, `texRect` the texture pixels it shows
+/// (top-left origin, y down; its size is the picture as drawn upright, like SpriteFrame::rect, so
+/// a rotated picture covers height x width texture pixels and is turned back here).
 void makeQuad(Vertex out[4], const AffineTransform& toWorld, const Rect& quadRect,
               const Texture* texture, const Rect& texRect, bool rotated, Color4B color);
 

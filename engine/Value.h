@@ -40,7 +40,8 @@ public:
     double asDouble(double fallback = 0) const;
     std::string asString(const std::string& fallback = {}) const;
 
-    /// Empty containers when the value is of another type.
+    /// Empty containers when the value is of another type. The non-const forms turn a value of
+    /// another type into an empty container first, so a null value can be filled in place.
     const ValueVector& asArray() const;
     const ValueMap& asDict() const;
     const ByteBuffer& asData() const;

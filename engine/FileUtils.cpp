@@ -1,0 +1,198 @@
+#include "engine/FileUtils.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "engine/Log.h"
+#include "engine/Plist.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool leavesItsFolder(const fs::path& name) {
+    for (const auto& part : name) {
+        if (part == "..") return true;
+    }
+    return false;
+}
+
+bool isRegularFile(const fs::path& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+std::optional<ByteBuffer> readWholeFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    ByteBuffer bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return bytes;
+}
+
+bool writeAll(int fd, const std::string& contents) {
+    const char* data = contents.data();
+    size_t left = contents.size();
+    while (left > 0) {
+        ssize_t written = ::write(fd, data, left);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += written;
+        left -= size_t(written);
+    }
+    return true;
+}
+
+bool syncFolder(const fs::path& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+}  // namespace
+
+void FileUtils::setAssetRoot(const fs::path& root) {
+    if (hasAssetRoot_) {
+        searchPaths_.front() = root;
+    } else {
+        searchPaths_.insert(searchPaths_.begin(), root);
+        hasAssetRoot_ = true;
+    }
+}
+
+void FileUtils::addSearchPath(const fs::path& dir) {
+    searchPaths_.push_back(dir);
+}
+
+std::optional<fs::path> FileUtils::fullPathFor(const std::string& name) const {
+    if (name.empty()) return std::nullopt;
+    fs::path asked(name);
+    if (leavesItsFolder(asked)) {
+        logWarning("refusing file name that leaves its folder: %s", name.c_str());
+        return std::nullopt;
+    }
+    if (asked.is_absolute()) {
+        return isRegularFile(asked) ? std::optional(asked) : std::nullopt;
+    }
+    for (const fs::path& dir : searchPaths_) {
+        fs::path candidate = dir / asked;
+        if (isRegularFile(candidate)) return candidate;
+    }
+    return std::nullopt;
+}
+
+ByteBuffer FileUtils::getDataFromFile(const std::string& name) const {
+    auto path = fullPathFor(name);
+    if (!path) {
+        logError("file not found: %s", name.c_str());
+        return {};
+    }
+    auto bytes = readWholeFile(*path);
+    if (!bytes) {
+        logError("cannot read %s: %s", path->c_str(), std::strerror(errno));
+        return {};
+    }
+    return std::move(*bytes);
+}
+
+std::string FileUtils::getStringFromFile(const std::string& name) const {
+    ByteBuffer bytes = getDataFromFile(name);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+ValueMap FileUtils::getValueMapFromFile(const std::string& name) const {
+    auto path = fullPathFor(name);
+    if (!path) {
+        logError("property list not found: %s", name.c_str());
+        return {};
+    }
+    auto bytes = readWholeFile(*path);
+    if (!bytes) {
+        logError("cannot read %s: %s", path->c_str(), std::strerror(errno));
+        return {};
+    }
+    Value root;
+    std::string reason;
+    if (!parsePlist(std::string(bytes->begin(), bytes->end()), root, &reason)) {
+        logError("malformed property list %s: %s", name.c_str(), reason.c_str());
+        return {};
+    }
+    if (root.type() != Value::Type::Dictionary) {
+        logError("property list %s does not hold a dictionary", name.c_str());
+        return {};
+    }
+    return std::move(root.asDict());
+}
+
+bool writeFileAtomically(const fs::path& path, const std::string& contents) {
+    fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) {
+        logError("cannot create folder %s: %s", folder.c_str(), ec.message().c_str());
+        return false;
+    }
+
+    std::string tempName = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+    int fd = ::mkstemp(tempName.data());
+    if (fd < 0) {
+        logError("cannot create a temporary file next to %s: %s", path.c_str(),
+                 std::strerror(errno));
+        return false;
+    }
+    const char* failedStep = nullptr;
+    if (!writeAll(fd, contents)) {
+        failedStep = "write";
+    } else if (::fsync(fd) != 0) {
+        failedStep = "fsync";
+    }
+    int savedErrno = errno;
+    if (::close(fd) != 0 && !failedStep) {
+        failedStep = "close";
+        savedErrno = errno;
+    }
+    if (!failedStep && ::rename(tempName.c_str(), path.c_str()) != 0) {
+        failedStep = "rename";
+        savedErrno = errno;
+    }
+    if (failedStep) {
+        ::unlink(tempName.c_str());
+        logError("cannot write %s (%s): %s", path.c_str(), failedStep, std::strerror(savedErrno));
+        return false;
+    }
+    // Without this the rename itself may not survive a power cut.
+    if (!syncFolder(folder)) {
+        logWarning("cannot sync folder %s: %s", folder.c_str(), std::strerror(errno));
+    }
+    return true;
+}
+
+fs::path defaultDataFolder() {
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    // A relative XDG_DATA_HOME is invalid and must be ignored.
+    if (dataHome && *dataHome && fs::path(dataHome).is_absolute()) {
+        return fs::path(dataHome) / "quorbly";
+    }
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) {
+        const passwd* user = ::getpwuid(::getuid());
+        home = user ? user->pw_dir : nullptr;
+    }
+    fs::path base = home && *home ? fs::path(home) : fs::temp_directory_path();
+    return base / ".local" / "share" / "quorbly";
+}
+
+}  // namespace engine
