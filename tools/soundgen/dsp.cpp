@@ -12,9 +12,13 @@ uint64_t Rng::next() {
     return z ^ (z >> 31);
 }
 
-double Rng::uniform() { return static_cast<double>(next() >> 11) * (1.0 / 9007199254740992.0); }
+double Rng::uniform() {
+    return static_cast<double>(next() >> 11) * (1.0 / 9007199254740992.0);
+}
 
-double Rng::bipolar() { return uniform() * 2.0 - 1.0; }
+double Rng::bipolar() {
+    return uniform() * 2.0 - 1.0;
+}
 
 int Rng::range(int lo, int hi) {
     return lo + static_cast<int>(next() % static_cast<uint64_t>(hi - lo + 1));
@@ -53,7 +57,9 @@ double polyBlep(double t, double dt) {
     return 0.0;
 }
 
-double sawBlep(double phase, double inc) { return 2.0 * phase - 1.0 - polyBlep(phase, inc); }
+double sawBlep(double phase, double inc) {
+    return 2.0 * phase - 1.0 - polyBlep(phase, inc);
+}
 
 double squareBlep(double phase, double inc, double width) {
     double value = phase < width ? 1.0 : -1.0;

@@ -24,15 +24,17 @@ inline std::size_t samplesFor(double seconds) {
     return static_cast<std::size_t>(std::llround(seconds * kRate));
 }
 
-inline double midiToHz(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); }
+inline double midiToHz(double note) {
+    return 440.0 * std::pow(2.0, (note - 69.0) / 12.0);
+}
 
 // Seeded noise so that every run, on every machine, makes the same sound.
 class Rng {
 public:
     explicit Rng(uint64_t seed) : state_(seed) {}
     uint64_t next();
-    double uniform();  // [0, 1)
-    double bipolar();  // [-1, 1)
+    double uniform();           // [0, 1)
+    double bipolar();           // [-1, 1)
     int range(int lo, int hi);  // inclusive
 private:
     uint64_t state_;

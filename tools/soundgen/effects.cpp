@@ -11,7 +11,9 @@
 namespace soundgen {
 namespace {
 
-double seconds(std::size_t n) { return static_cast<double>(n) / kRate; }
+double seconds(std::size_t n) {
+    return static_cast<double>(n) / kRate;
+}
 
 // Sum of decaying sine modes, the sound of a struck solid.
 struct Mode {
@@ -57,8 +59,8 @@ Mono buttonClick() {
 // Two glass marbles: bright inharmonic sphere modes, then a smaller rebound.
 Mono marbleOnMarble() {
     Rng rng(12);
-    const std::vector<Mode> glass = {{3150, 1.0, 0.035}, {5420, 0.6, 0.02}, {7980, 0.35, 0.012},
-                                     {4270, 0.3, 0.03}};
+    const std::vector<Mode> glass = {
+        {3150, 1.0, 0.035}, {5420, 0.6, 0.02}, {7980, 0.35, 0.012}, {4270, 0.3, 0.03}};
     Mono out = modes(0.25, glass);
     mixInto(out, noiseBurst(0.01, 6000, 1.0, 2, 0.0015, rng), 0, 0.8);
     Mono rebound = modes(0.12, glass);
@@ -80,9 +82,10 @@ Mono impact(int k) {
     const double length = 0.1 + 0.75 * w;
     const double body = between(1400, 85, w);
     const double decay = 0.015 + 0.2 * std::pow(w, 1.3);
-    Mono out = modes(length, {{body, 1.0, decay},
-                              {body * 2.31, 0.45 * (1.0 - 0.6 * w), decay * 0.5},
-                              {body * 3.9, 0.2 * (1.0 - w), decay * 0.3}},
+    Mono out = modes(length,
+                     {{body, 1.0, decay},
+                      {body * 2.31, 0.45 * (1.0 - 0.6 * w), decay * 0.5},
+                      {body * 3.9, 0.2 * (1.0 - w), decay * 0.3}},
                      0.15 * w);
     mixInto(out, noiseBurst(length, between(8000, 450, w), 0.8, 0, 0.004 + 0.03 * w, rng), 0,
             1.2 + 0.8 * w);
@@ -143,7 +146,9 @@ Mono powerUp() {
     }
     Mono sparkle = renderNote(Instrument::Bell, midiToHz(100), 0.3, 0.6, rng);
     mixInto(out, sparkle, samplesFor(0.45), 0.3);
-    trimTail(out, 0.002);
+    // The bell would ring for seconds; a power-up should be over quickly.
+    out.resize(samplesFor(1.2));
+    fadeEdges(out, 0.0, 0.35);
     normalizePeak(out, 0.85);
     return out;
 }
@@ -153,8 +158,9 @@ Mono coin(int k) {
     static constexpr int kSteps[] = {0, 2, 4, 5, 7};
     const double base = 83 + kSteps[k - 1];
     auto chime = [](double hz, double length, double decay) {
-        return modes(length, {{hz, 1.0, decay}, {hz * 2.0, 0.3, decay * 0.5},
-                              {hz * 3.0, 0.12, decay * 0.3}});
+        return modes(
+            length,
+            {{hz, 1.0, decay}, {hz * 2.0, 0.3, decay * 0.5}, {hz * 3.0, 0.12, decay * 0.3}});
     };
     Mono out = chime(midiToHz(base), 0.09, 0.05);
     fadeEdges(out, 0.001, 0.01);
@@ -177,7 +183,8 @@ Mono crack() {
         const double t = seconds(n);
         const double rough = std::fabs(flutter.process(static_cast<float>(rng.bipolar())));
         const double env = std::min(1.0, t / 0.3) * std::exp(-std::max(0.0, t - 0.7) / 0.2);
-        out[n] = static_cast<float>(grind.process(static_cast<float>(rng.bipolar())) * rough * env * 6.0);
+        out[n] = static_cast<float>(grind.process(static_cast<float>(rng.bipolar())) * rough * env *
+                                    6.0);
     }
     double at = 0.0;
     while (at < 0.75) {
@@ -246,53 +253,79 @@ Mono voiceEffect(const std::string& name) {
         t.vibratoRate = 9.0;
         t.vibratoSemitones = 0.8;  // panicky wobble
         t.roughness = 0.3;
-        return speak(t, {{"w", 0.07, 8, 10, 0.7}, {"ae", 0.35, 12, 14, 1.0},
-                         {"a", 0.55, 14, 3, 0.9}, {"h", 0.15, 3, 1, 0.3}});
+        return speak(t, {{"w", 0.07, 8, 10, 0.7},
+                         {"ae", 0.35, 12, 14, 1.0},
+                         {"a", 0.55, 14, 3, 0.9},
+                         {"h", 0.15, 3, 1, 0.3}});
     }
     if (name == "marble_cry") {
         Timbre t = marbleVoice(33);
         t.vibratoRate = 7.5;
         t.vibratoSemitones = 0.7;
         t.breath = 0.2;
-        return speak(t, {{"u", 0.16, 4, 2, 0.9}, {"h", 0.07, 2, 2, 0.5}, {"u", 0.15, 3, 1, 0.9},
-                         {"h", 0.07, 1, 1, 0.5}, {"u", 0.15, 2, 0, 0.9}, {"h", 0.08, 0, 0, 0.5},
-                         {"uh", 0.2, 1, 0, 1.0}, {"u", 0.6, 0, -6, 0.8}});
+        return speak(t, {{"u", 0.16, 4, 2, 0.9},
+                         {"h", 0.07, 2, 2, 0.5},
+                         {"u", 0.15, 3, 1, 0.9},
+                         {"h", 0.07, 1, 1, 0.5},
+                         {"u", 0.15, 2, 0, 0.9},
+                         {"h", 0.08, 0, 0, 0.5},
+                         {"uh", 0.2, 1, 0, 1.0},
+                         {"u", 0.6, 0, -6, 0.8}});
     }
     if (name == "marble_sad") {
         Timbre t = marbleVoice(34);
         t.breath = 0.25;
         t.vibratoSemitones = 0.35;
-        return speak(t, {{"h", 0.1, 3, 3, 0.3}, {"o", 0.45, 3, 0, 0.9}, {"u", 0.45, 0, -6, 0.6},
+        return speak(t, {{"h", 0.1, 3, 3, 0.3},
+                         {"o", 0.45, 3, 0, 0.9},
+                         {"u", 0.45, 0, -6, 0.6},
                          {"h", 0.15, -6, -7, 0.2}});
     }
     if (name == "marble_thanks") {
         Timbre t = marbleVoice(35);
-        return speak(t, {{"th", 0.07, 5, 5, 0.5}, {"ae", 0.17, 5, 8, 1.0}, {"n", 0.07, 8, 7, 0.7},
-                         {"-", 0.03, 7, 7, 0.0}, {"k", 0.04, 7, 7, 0.6}, {"y", 0.06, 9, 10, 0.8},
+        return speak(t, {{"th", 0.07, 5, 5, 0.5},
+                         {"ae", 0.17, 5, 8, 1.0},
+                         {"n", 0.07, 8, 7, 0.7},
+                         {"-", 0.03, 7, 7, 0.0},
+                         {"k", 0.04, 7, 7, 0.6},
+                         {"y", 0.06, 9, 10, 0.8},
                          {"u", 0.32, 10, 4, 1.0}});
     }
     if (name == "marble_yipi") {
         Timbre t = marbleVoice(36);
         t.vibratoSemitones = 0.4;
-        return speak(t, {{"y", 0.05, 3, 4, 0.7}, {"i", 0.11, 4, 6, 1.0}, {"-", 0.04, 6, 6, 0.0},
-                         {"p", 0.025, 6, 6, 0.6}, {"i", 0.5, 10, 16, 1.0}});
+        return speak(t, {{"y", 0.05, 3, 4, 0.7},
+                         {"i", 0.11, 4, 6, 1.0},
+                         {"-", 0.04, 6, 6, 0.0},
+                         {"p", 0.025, 6, 6, 0.6},
+                         {"i", 0.5, 10, 16, 1.0}});
     }
     if (name == "hero_idle") {
         Timbre t = heroVoice(37);
-        return speak(t, {{"m", 0.16, 0, 0, 0.7}, {"uh", 0.12, 0, 2, 0.8}, {"m", 0.2, 2, 4, 0.7},
-                         {"-", 0.08, 4, 4, 0.0}, {"m", 0.12, 4, 4, 0.6}, {"uh", 0.14, 4, 7, 0.8},
+        return speak(t, {{"m", 0.16, 0, 0, 0.7},
+                         {"uh", 0.12, 0, 2, 0.8},
+                         {"m", 0.2, 2, 4, 0.7},
+                         {"-", 0.08, 4, 4, 0.0},
+                         {"m", 0.12, 4, 4, 0.6},
+                         {"uh", 0.14, 4, 7, 0.8},
                          {"m", 0.3, 7, 5, 0.6}});
     }
     if (name == "hero_nono") {
         Timbre t = heroVoice(38);
-        return speak(t, {{"n", 0.06, 3, 3, 0.6}, {"o", 0.2, 4, 1, 1.0}, {"-", 0.09, 1, 5, 0.0},
-                         {"n", 0.06, 5, 5, 0.6}, {"o", 0.3, 6, -1, 1.0}});
+        return speak(t, {{"n", 0.06, 3, 3, 0.6},
+                         {"o", 0.2, 4, 1, 1.0},
+                         {"-", 0.09, 1, 5, 0.0},
+                         {"n", 0.06, 5, 5, 0.6},
+                         {"o", 0.3, 6, -1, 1.0}});
     }
     if (name == "hero_ohnoo") {
         Timbre t = heroVoice(39);
         t.vibratoSemitones = 0.3;
-        return speak(t, {{"o", 0.25, 5, 4, 0.9}, {"h", 0.03, 4, 4, 0.3}, {"n", 0.07, 4, 4, 0.6},
-                         {"o", 0.22, 8, 7, 1.0}, {"u", 0.9, 7, -5, 0.9}});
+        return speak(t, {{"o", 0.25, 5, 4, 0.9},
+                         {"h", 0.03, 4, 4, 0.3},
+                         {"n", 0.07, 4, 4, 0.6},
+                         {"o", 0.22, 8, 7, 1.0},
+                         {"u", 0.9, 7, -5, 0.9}});
     }
     if (name == "marble_nana_1") return nana(1);
     if (name == "marble_nana_2") return nana(2);

@@ -18,7 +18,8 @@ Mono plucked(double hz, double gate, double velocity, Rng& rng, double ringSecon
     tone.setCutoff(600.0 + 9000.0 * brightness * velocity);
     for (std::size_t i = 0; i < burst; ++i) excitation[i] = tone.process(rng.bipolar());
     // Subtracting a delayed copy mimics plucking away from the bridge.
-    const std::size_t pick = std::max<std::size_t>(1, static_cast<std::size_t>(burst * pickPosition));
+    const std::size_t pick =
+        std::max<std::size_t>(1, static_cast<std::size_t>(burst * pickPosition));
     for (std::size_t i = burst; i-- > pick;) excitation[i] -= excitation[i - pick];
     const double ringGain = std::pow(0.001, 1.0 / (hz * ringSeconds));
     const double muteGain = std::pow(0.001, 1.0 / (hz * 0.12));
@@ -103,17 +104,18 @@ Mono subtractive(const SubtractiveVoice& v, double hz, double gate, double veloc
     Svf filter;
     for (std::size_t n = 0; n < out.size(); ++n) {
         const double t = static_cast<double>(n) / kRate;
-        const double vib =
-            std::clamp((t - v.vibratoDelay) / 0.3, 0.0, 1.0) * v.vibratoDepth *
-            std::sin(kTwoPi * v.vibratoRate * t);
+        const double vib = std::clamp((t - v.vibratoDelay) / 0.3, 0.0, 1.0) * v.vibratoDepth *
+                           std::sin(kTwoPi * v.vibratoRate * t);
         double sum = 0.0;
         for (std::size_t i = 0; i < phases.size(); ++i) {
             const double f = hz * std::pow(2.0, (v.detunes[i] / 1200.0) + vib / 12.0);
             const double inc = f / kRate;
             phases[i] += inc;
             phases[i] -= std::floor(phases[i]);
-            if (v.waveform == 0) sum += sawBlep(phases[i], inc);
-            else sum += squareBlep(phases[i], inc, v.waveform == 1 ? 0.5 : 0.25);
+            if (v.waveform == 0)
+                sum += sawBlep(phases[i], inc);
+            else
+                sum += squareBlep(phases[i], inc, v.waveform == 1 ? 0.5 : 0.25);
         }
         sum /= static_cast<double>(phases.size());
         const double env = adsr(t, v.attack, v.decay, v.sustain, v.release, gate);
@@ -126,15 +128,14 @@ Mono subtractive(const SubtractiveVoice& v, double hz, double gate, double veloc
     return out;
 }
 
-Mono fmVoice(double hz, double gate, double velocity, double ratio, double index,
-             double indexDecay, double ampDecay, double release) {
+Mono fmVoice(double hz, double gate, double velocity, double ratio, double index, double indexDecay,
+             double ampDecay, double release) {
     Mono out(samplesFor(gate + release * 5.0), 0.0f);
     for (std::size_t n = 0; n < out.size(); ++n) {
         const double t = static_cast<double>(n) / kRate;
         const double idx = index * velocity * std::exp(-t / indexDecay);
         const double mod = idx * std::sin(kTwoPi * hz * ratio * t);
-        const double env = std::min(1.0, t / 0.002) *
-                           adsr(t, 0.0005, ampDecay, 0.0, release, gate);
+        const double env = std::min(1.0, t / 0.002) * adsr(t, 0.0005, ampDecay, 0.0, release, gate);
         out[n] = static_cast<float>(velocity * env * std::sin(kTwoPi * hz * t + mod));
     }
     return out;
@@ -235,8 +236,7 @@ Mono renderNote(Instrument instrument, double hz, double gate, double velocity, 
         case Instrument::MusicBox:
             return additive(
                 hz, 1.4, velocity,
-                {{1.0, 1.0, 0.7}, {2.0, 0.12, 0.3}, {3.01, 0.25, 0.12}, {5.8, 0.08, 0.04}},
-                0.0008);
+                {{1.0, 1.0, 0.7}, {2.0, 0.12, 0.3}, {3.01, 0.25, 0.12}, {5.8, 0.08, 0.04}}, 0.0008);
         case Instrument::EPiano: {
             Mono a = fmVoice(hz, gate, velocity, 1.0, 1.5, 0.35, 1.4, 0.18);
             Mono tine = fmVoice(hz * 7.0, gate, velocity, 1.0, 0.0, 1.0, 0.05, 0.05);

@@ -6,10 +6,10 @@
 namespace soundgen {
 
 enum class Instrument {
-    Pluck,       // nylon-string guitar
-    Oud,         // brighter, twangy plucked lute
+    Pluck,  // nylon-string guitar
+    Oud,    // brighter, twangy plucked lute
     Marimba,
-    Bell,        // glassy FM bell
+    Bell,  // glassy FM bell
     MusicBox,
     EPiano,
     Flute,
@@ -33,8 +33,8 @@ enum class Drum {
     Rim,
     Crash,
     Tom,
-    Dum,   // hand drum, low open stroke
-    Tek,   // hand drum, sharp rim stroke
+    Dum,  // hand drum, low open stroke
+    Tek,  // hand drum, sharp rim stroke
     Brush,
     Triangle,
 };

@@ -35,6 +35,8 @@ constexpr const char* kSoundFolder = "marble/sfx/mp3";
 struct Entry {
     std::string name;
     bool music;
+    double bpm = 0.0;
+    double beats = 0.0;
 };
 
 std::vector<Entry> readList(const fs::path& path) {
@@ -50,7 +52,11 @@ std::vector<Entry> readList(const fs::path& path) {
         if (kind != "music" && kind != "effect") {
             throw std::runtime_error("bad kind '" + kind + "' for " + name);
         }
-        out.push_back({name, kind == "music"});
+        Entry entry{name, kind == "music"};
+        if (entry.music && !(fields >> entry.bpm >> entry.beats)) {
+            throw std::runtime_error("music " + name + " needs its tempo and length in beats");
+        }
+        out.push_back(entry);
     }
     return out;
 }
@@ -154,12 +160,13 @@ void writeWav(const fs::path& path, const std::vector<int16_t>& pcm, int channel
 
 // Fixed bitrate, no ReplayGain scan and no tag text that could vary between runs.
 std::vector<std::string> encoderArgs(bool music) {
-    return {"--quiet", "--noreplaygain", "--cbr",         "-b", music ? "128" : "96",
-            "-m",      music ? "j" : "m", "-q", "2",         "--resample", "44.1"};
+    return {"--quiet", "--noreplaygain",  "--cbr", "-b", music ? "128" : "96",
+            "-m",      music ? "j" : "m", "-q",    "2",  "--resample",
+            "44.1"};
 }
 
-void runEncoder(const std::string& lame, const std::vector<std::string>& args,
-                const fs::path& in, const fs::path& out) {
+void runEncoder(const std::string& lame, const std::vector<std::string>& args, const fs::path& in,
+                const fs::path& out) {
     std::vector<std::string> all = {lame};
     all.insert(all.end(), args.begin(), args.end());
     all.push_back(in.string());
@@ -192,13 +199,20 @@ Options parse(int argc, char** argv) {
             if (i + 1 >= argc) throw std::runtime_error(a + " needs a value");
             return argv[++i];
         };
-        if (a == "--list") o.list = value();
-        else if (a == "--out") o.out = value();
-        else if (a == "--cache") o.cache = value();
-        else if (a == "--lame") o.lame = value();
-        else if (a == "--jobs") o.jobs = static_cast<unsigned>(std::stoul(value()));
-        else if (a == "--only") o.only = value();
-        else throw std::runtime_error("unknown option " + a);
+        if (a == "--list")
+            o.list = value();
+        else if (a == "--out")
+            o.out = value();
+        else if (a == "--cache")
+            o.cache = value();
+        else if (a == "--lame")
+            o.lame = value();
+        else if (a == "--jobs")
+            o.jobs = static_cast<unsigned>(std::stoul(value()));
+        else if (a == "--only")
+            o.only = value();
+        else
+            throw std::runtime_error("unknown option " + a);
     }
     if (o.list.empty() || o.out.empty() || o.cache.empty()) {
         throw std::runtime_error(
@@ -226,8 +240,8 @@ int main(int argc, char** argv) {
         const std::string self = readBytes("/proc/self/exe");
         const std::string encoder = readBytes(opt.lame);
         if (self.empty() || encoder.empty()) throw std::runtime_error("cannot hash the tools");
-        const uint64_t toolHash = fnv1a(encoder.data(), encoder.size(),
-                                        fnv1a(self.data(), self.size()));
+        const uint64_t toolHash =
+            fnv1a(encoder.data(), encoder.size(), fnv1a(self.data(), self.size()));
 
         std::atomic<std::size_t> next{0};
         std::atomic<int> synthesised{0}, encoded{0};
@@ -248,7 +262,8 @@ int main(int argc, char** argv) {
                     Stamp stamp = readStamp(stampPath);
                     auto mp3Hash = [&]() {
                         const std::string bytes = readBytes(mp3);
-                        return bytes.empty() ? std::string() : hex(fnv1a(bytes.data(), bytes.size()));
+                        return bytes.empty() ? std::string()
+                                             : hex(fnv1a(bytes.data(), bytes.size()));
                     };
                     const std::string existing = mp3Hash();
                     const bool intact = !existing.empty() && existing == stamp.mp3;
@@ -258,13 +273,19 @@ int main(int argc, char** argv) {
                     int channels = 1;
                     if (e.music) {
                         const soundgen::Stereo s = soundgen::renderMusic(e.name);
+                        const auto frames = static_cast<std::size_t>(
+                            std::llround(e.beats * 60.0 / e.bpm * soundgen::kRate));
+                        if (s.left.size() != frames) {
+                            throw std::runtime_error("loop is not the listed length");
+                        }
                         pcm = toPcm(s.left, &s.right);
                         channels = 2;
                     } else {
                         pcm = toPcm(soundgen::renderEffect(e.name), nullptr);
                     }
                     ++synthesised;
-                    uint64_t pcmHash = fnv1a(pcm.data(), pcm.size() * sizeof(int16_t), argHash ^ channels);
+                    uint64_t pcmHash =
+                        fnv1a(pcm.data(), pcm.size() * sizeof(int16_t), argHash ^ channels);
                     pcmHash = fnv1a(encoder.data(), encoder.size(), pcmHash);
                     const std::string pcmKey = hex(pcmHash);
                     if (!(intact && stamp.pcm == pcmKey)) {
@@ -285,7 +306,8 @@ int main(int argc, char** argv) {
             }
         };
         std::vector<std::thread> pool;
-        const unsigned jobs = std::min<unsigned>(opt.jobs, std::max<std::size_t>(entries.size(), 1));
+        const unsigned jobs =
+            std::min<unsigned>(opt.jobs, std::max<std::size_t>(entries.size(), 1));
         for (unsigned j = 0; j < jobs; ++j) pool.emplace_back(work);
         for (std::thread& t : pool) t.join();
 

@@ -7,9 +7,13 @@
 namespace soundgen {
 namespace {
 
-int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+int floorDiv(int a, int b) {
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
 
-int mod7(int degree) { return degree - 7 * floorDiv(degree, 7); }
+int mod7(int degree) {
+    return degree - 7 * floorDiv(degree, 7);
+}
 
 bool inSections(const std::string& only, char letter) {
     return only.empty() || only.find(letter) != std::string::npos;
@@ -46,8 +50,12 @@ std::vector<std::pair<int, int>> onsets(const std::string& rhythm) {
     return out;
 }
 
-double panLeft(double pan) { return std::cos((pan + 1.0) * kPi / 4.0); }
-double panRight(double pan) { return std::sin((pan + 1.0) * kPi / 4.0); }
+double panLeft(double pan) {
+    return std::cos((pan + 1.0) * kPi / 4.0);
+}
+double panRight(double pan) {
+    return std::sin((pan + 1.0) * kPi / 4.0);
+}
 
 double drumPan(Drum d) {
     switch (d) {
@@ -176,8 +184,8 @@ double Form::lengthBeats() const {
     return static_cast<double>(sections.size()) * barsPerSection * beatsPerBar;
 }
 
-void addMelody(Part& part, const Form& form, const std::vector<std::string>& rhythms,
-               int lowDegree, int highDegree, Rng& rng, const std::string& onlySections) {
+void addMelody(Part& part, const Form& form, const std::vector<std::string>& rhythms, int lowDegree,
+               int highDegree, Rng& rng, const std::string& onlySections) {
     const std::vector<ChordSpan> timeline = form.chordsTimeline();
     const double sectionBeats = static_cast<double>(form.barsPerSection) * form.beatsPerBar;
     std::map<char, std::vector<NoteEvent>> written;  // relative to the section start
@@ -200,10 +208,9 @@ void addMelody(Part& part, const Form& form, const std::vector<std::string>& rhy
             for (int b = 0; b < form.barsPerSection; ++b) {
                 const auto hits = onsets(bars[b]);
                 const bool echo = b == 2 && firstBarDegrees.size() == hits.size();
-                const int shift =
-                    echo ? chordAt(timeline, sectionStart + 2.0 * form.beatsPerBar) -
-                               chordAt(timeline, sectionStart)
-                         : 0;
+                const int shift = echo ? chordAt(timeline, sectionStart + 2.0 * form.beatsPerBar) -
+                                             chordAt(timeline, sectionStart)
+                                       : 0;
                 for (std::size_t h = 0; h < hits.size(); ++h) {
                     const auto [step, len] = hits[h];
                     const double beat = b * form.beatsPerBar + step / 4.0;
@@ -236,8 +243,8 @@ void addMelody(Part& part, const Form& form, const std::vector<std::string>& rhy
                     if (b == 0) firstBarDegrees.push_back(degree);
                     current = degree;
                     const double velocity = 0.72 + (strong ? 0.15 : 0.0) + 0.1 * rng.uniform();
-                    notes.push_back({beat, len / 4.0, static_cast<double>(form.key.midi(degree)),
-                                     velocity});
+                    notes.push_back(
+                        {beat, len / 4.0, static_cast<double>(form.key.midi(degree)), velocity});
                 }
             }
             found = written.emplace(letter, std::move(notes)).first;
@@ -261,11 +268,21 @@ void addBass(Part& part, const Form& form, const std::string& pattern, int octav
             const char c = barPattern[i];
             int offset = 0;
             switch (c) {
-                case 'R': case 'r': offset = 0; break;
-                case '3': offset = 2; break;
-                case '5': offset = 4; break;
-                case '8': offset = 7; break;
-                default: continue;
+                case 'R':
+                case 'r':
+                    offset = 0;
+                    break;
+                case '3':
+                    offset = 2;
+                    break;
+                case '5':
+                    offset = 4;
+                    break;
+                case '8':
+                    offset = 7;
+                    break;
+                default:
+                    continue;
             }
             int len = 1;
             while (i + len < steps && barPattern[i + len] == '-') ++len;
@@ -304,7 +321,8 @@ void addChords(Part& part, const Form& form, const std::string& pattern, int cen
         for (const auto& [step, len] : onsets(barPattern)) {
             const double beat = bar * form.beatsPerBar + step / 4.0;
             // One of each chord tone inside the octave around the centre: close voicing.
-            for (int m : chordTonesNear(form.key, chordAt(timeline, beat), centre - 6, centre + 6)) {
+            for (int m :
+                 chordTonesNear(form.key, chordAt(timeline, beat), centre - 6, centre + 6)) {
                 const double v = velocity * (barPattern[step] == 'X' ? 1.15 : 1.0);
                 part.notes.push_back({beat, len / 4.0, static_cast<double>(m), v});
             }
@@ -312,8 +330,8 @@ void addChords(Part& part, const Form& form, const std::string& pattern, int cen
     }
 }
 
-void addArpeggio(Part& part, const Form& form, const std::string& pattern, int lowNote,
-                 int span, double velocity, const std::string& onlySections) {
+void addArpeggio(Part& part, const Form& form, const std::string& pattern, int lowNote, int span,
+                 double velocity, const std::string& onlySections) {
     const std::vector<ChordSpan> timeline = form.chordsTimeline();
     const int steps = form.stepsPerBar();
     const int bars = static_cast<int>(form.sections.size()) * form.barsPerSection;
@@ -349,10 +367,17 @@ void addDrums(Arrangement& arrangement, const Form& form, Drum drum, const std::
         for (int i = 0; i < steps; ++i) {
             double v = 0.0;
             switch (barPattern[i]) {
-                case 'X': v = 1.0; break;
-                case 'x': v = 0.75; break;
-                case 'o': v = 0.4; break;
-                default: continue;
+                case 'X':
+                    v = 1.0;
+                    break;
+                case 'x':
+                    v = 0.75;
+                    break;
+                case 'o':
+                    v = 0.4;
+                    break;
+                default:
+                    continue;
             }
             arrangement.drums.push_back({bar * form.beatsPerBar + i / 4.0, drum, v});
         }
@@ -381,8 +406,8 @@ Stereo renderLoop(const Arrangement& arrangement) {
 }
 
 Stereo renderOnce(const Arrangement& arrangement, double tailSeconds) {
-    const std::size_t length = static_cast<std::size_t>(std::llround(
-        (arrangement.lengthBeats * 60.0 / arrangement.bpm + tailSeconds) * kRate));
+    const std::size_t length = static_cast<std::size_t>(
+        std::llround((arrangement.lengthBeats * 60.0 / arrangement.bpm + tailSeconds) * kRate));
     Bus bus;
     renderDry(arrangement, length, false, bus);
     renderWet(arrangement, bus, false);

@@ -79,7 +79,7 @@ struct Form {
     Key key;
     int beatsPerBar = 4;
     int barsPerSection = 4;
-    std::string sections;                        // e.g. "AABA"
+    std::string sections;                                         // e.g. "AABA"
     std::vector<std::pair<char, std::vector<int>>> progressions;  // degree per bar
     std::vector<ChordSpan> chordsTimeline() const;
     double lengthBeats() const;
@@ -89,8 +89,8 @@ struct Form {
 // Melody per section letter, written on a sixteenth grid: each rhythm string is a bar,
 // 'x' starts a note, '-' holds it, '.' rests. The second half of every section echoes
 // the first bar's motif on the new chord and ends on a chord tone.
-void addMelody(Part& part, const Form& form, const std::vector<std::string>& rhythms,
-               int lowDegree, int highDegree, Rng& rng, const std::string& onlySections = "");
+void addMelody(Part& part, const Form& form, const std::vector<std::string>& rhythms, int lowDegree,
+               int highDegree, Rng& rng, const std::string& onlySections = "");
 
 // Bass line from a per-bar pattern: R root, 3 third, 5 fifth, 8 octave, '-' hold, '.' rest;
 // lower-case letters are softer.
@@ -102,8 +102,8 @@ void addChords(Part& part, const Form& form, const std::string& pattern, int cen
                double velocity, const std::string& onlySections = "");
 
 // Broken chords: each 'x' plays the next chord tone, climbing `span` tones and back.
-void addArpeggio(Part& part, const Form& form, const std::string& pattern, int lowNote,
-                 int span, double velocity, const std::string& onlySections = "");
+void addArpeggio(Part& part, const Form& form, const std::string& pattern, int lowNote, int span,
+                 double velocity, const std::string& onlySections = "");
 
 // Drum grid per bar; 'X' accent, 'x' normal, 'o' ghost, '.' nothing.
 void addDrums(Arrangement& arrangement, const Form& form, Drum drum, const std::string& pattern,

@@ -29,7 +29,11 @@ Stereo master(Stereo mix) {
 
 // Main menu: bright and bouncy, marimba tune over strummed guitar.
 Stereo menuTheme() {
-    Form form{{60, kMajor}, 4, 4, "AABACA", {{'A', {0, 5, 3, 4}}, {'B', {3, 4, 2, 5}}, {'C', {5, 3, 0, 4}}}};
+    Form form{{60, kMajor},
+              4,
+              4,
+              "AABACA",
+              {{'A', {0, 5, 3, 4}}, {'B', {3, 4, 2, 5}}, {'C', {5, 3, 0, 4}}}};
     Arrangement a;
     a.bpm = 120;
     a.lengthBeats = form.lengthBeats();
@@ -38,8 +42,9 @@ Stereo menuTheme() {
     a.drumGain = 0.75;
     Rng rng(a.seed);
     Part lead = part(Instrument::Marimba, 0.55, 0.1, 0.25);
-    addMelody(lead, form, {"x-x-x-..x-x-x---", "x---x-x-x---x-x-", "x-xxx---x-x-x-..", "x-----x-x-x-x---"},
-              7, 16, rng, "AC");
+    addMelody(lead, form,
+              {"x-x-x-..x-x-x---", "x---x-x-x---x-x-", "x-xxx---x-x-x-..", "x-----x-x-x-x---"}, 7,
+              16, rng, "AC");
     Part flute = part(Instrument::Flute, 0.45, -0.15, 0.3);
     addMelody(flute, form, {"x-------x---x---", "x---x---x-------", "x-----x-x-------"}, 7, 14, rng,
               "B");
@@ -70,8 +75,9 @@ Stereo shopTheme() {
     a.drumGain = 0.7;
     Rng rng(a.seed);
     Part lead = part(Instrument::Brass, 0.42, 0.15, 0.25);
-    addMelody(lead, form, {"x--x--x-..x-x---", "..x-x-x-x--x----", "x-x-..x-x-x-x-..", "x--x--x---x-x---"},
-              0, 9, rng, "A");
+    addMelody(lead, form,
+              {"x--x--x-..x-x---", "..x-x-x-x--x----", "x-x-..x-x-x-x-..", "x--x--x---x-x---"}, 0,
+              9, rng, "A");
     Part marimba = part(Instrument::Marimba, 0.5, -0.2, 0.25);
     addMelody(marimba, form, {"x-xxx-x-x-xxx-..", "x-x-x-x-x---x-x-", "xxx-x-x-xxx-x---"}, 7, 14,
               rng, "B");
@@ -90,7 +96,10 @@ Stereo shopTheme() {
 
 // Costume room: a music-box waltz with an oom-pah-pah accordion.
 Stereo costumeTheme() {
-    Form form{{67, kMajor}, 3, 4, "AABAABCA",
+    Form form{{67, kMajor},
+              3,
+              4,
+              "AABAABCA",
               {{'A', {0, 3, 4, 0}}, {'B', {5, 1, 4, 4}}, {'C', {3, 0, 1, 4}}}};
     Arrangement a;
     a.bpm = 140;
@@ -100,8 +109,9 @@ Stereo costumeTheme() {
     a.drumGain = 0.6;
     Rng rng(a.seed);
     Part box = part(Instrument::MusicBox, 0.6, 0.2, 0.35);
-    addMelody(box, form, {"x---x---x---", "x-----x-x---", "x---x-x-x-x-", "x-x-x-x-x---", "x-------x---"},
-              7, 15, rng);
+    addMelody(box, form,
+              {"x---x---x---", "x-----x-x---", "x---x-x-x-x-", "x-x-x-x-x---", "x-------x---"}, 7,
+              15, rng);
     Part accordion = part(Instrument::Accordion, 0.16, -0.25, 0.15);
     addChords(accordion, form, "....x-..x-..", 62, 0.8);
     Part bass = part(Instrument::PizzBass, 0.7, 0.0, 0.05);
@@ -125,8 +135,9 @@ Stereo forestTheme() {
     a.echoMix = 0.25;
     Rng rng(a.seed);
     Part flute = part(Instrument::Flute, 0.5, 0.1, 0.35);
-    addMelody(flute, form, {"x-----x-x---x---", "x---x---x-x-x---", "x-------x-----x-", "x--x--x-x-------"},
-              4, 12, rng);
+    addMelody(flute, form,
+              {"x-----x-x---x---", "x---x---x-x-x---", "x-------x-----x-", "x--x--x-x-------"}, 4,
+              12, rng);
     flute.legato = 0.98;
     Part guitar = part(Instrument::Pluck, 0.3, -0.3, 0.25);
     addArpeggio(guitar, form, "x.x.x.x.x.x.x.x.", 50, 6, 0.7);
@@ -154,8 +165,9 @@ Stereo desertTheme() {
     a.drumGain = 0.8;
     Rng rng(a.seed);
     Part oud = part(Instrument::Oud, 0.55, 0.1, 0.25);
-    addMelody(oud, form, {"x-xxx---x-x-x---", "xxxxx---x---x-x-", "x---x-xxx---x---", "x-x-x-x-xxxx----"},
-              0, 9, rng);
+    addMelody(oud, form,
+              {"x-xxx---x-x-x---", "xxxxx---x---x-x-", "x---x-xxx---x---", "x-x-x-x-xxxx----"}, 0,
+              9, rng);
     Part drone = part(Instrument::Pad, 0.14, -0.3, 0.4);
     drone.legato = 1.0;
     addChords(drone, form, "x---------------", 57, 0.6);
@@ -185,8 +197,9 @@ Stereo iceTheme() {
     a.drumGain = 0.5;
     Rng rng(a.seed);
     Part bell = part(Instrument::Bell, 0.5, 0.15, 0.45);
-    addMelody(bell, form, {"x-------x---x---", "x-----------x---", "x---x---x-------", "x-------x-x-x---"},
-              4, 12, rng);
+    addMelody(bell, form,
+              {"x-------x---x---", "x-----------x---", "x---x---x-------", "x-------x-x-x---"}, 4,
+              12, rng);
     Part shimmer = part(Instrument::MusicBox, 0.22, -0.35, 0.5);
     addArpeggio(shimmer, form, "x.x.x.x.x.x.x.x.", 76, 5, 0.6);
     Part pad = part(Instrument::Pad, 0.2, 0.0, 0.6);
@@ -216,8 +229,9 @@ Stereo futureTheme() {
     a.drumGain = 0.8;
     Rng rng(a.seed);
     Part lead = part(Instrument::SawLead, 0.4, 0.05, 0.3);
-    addMelody(lead, form, {"x---x---x-x-x---", "x-x-x---x---x-x-", "x-------x-x-x-x-", "x--x--x-x---x---"},
-              7, 15, rng);
+    addMelody(lead, form,
+              {"x---x---x-x-x---", "x-x-x---x---x-x-", "x-------x-x-x-x-", "x--x--x-x---x---"}, 7,
+              15, rng);
     Part arp = part(Instrument::SquareLead, 0.16, -0.35, 0.2);
     addArpeggio(arp, form, "xxxxxxxxxxxxxxxx", 69, 6, 0.6);
     Part pad = part(Instrument::Pad, 0.16, 0.35, 0.4);
@@ -256,7 +270,9 @@ Mono splashJingle() {
     Part chord = part(Instrument::Pad, 0.3, 0.0, 0.4);
     for (int m : {60, 64, 67, 72}) chord.notes.push_back({2.0, 2.0, double(m), 0.8});
     a.parts = {run, bell, chord};
-    a.drums = {{2.0, Drum::Kick, 1.0}, {2.0, Drum::Crash, 0.7}, {1.5, Drum::Snare, 0.5},
+    a.drums = {{2.0, Drum::Kick, 1.0},
+               {2.0, Drum::Crash, 0.7},
+               {1.5, Drum::Snare, 0.5},
                {1.75, Drum::Snare, 0.7}};
     return shortPiece(a, 0.8);
 }
@@ -269,16 +285,19 @@ Mono winFanfare() {
     a.seed = 909;
     Part brass = part(Instrument::Brass, 0.55, 0.0, 0.3);
     const double t = 1.0 / 3.0;
-    brass.notes = {{0, t, 67, 0.8}, {t, t, 67, 0.8}, {2 * t, t, 67, 0.85}, {1.0, 0.5, 72, 0.9},
-                   {1.5, 0.5, 76, 0.9}, {2.0, 1.5, 79, 1.0}};
+    brass.notes = {{0, t, 67, 0.8},     {t, t, 67, 0.8},     {2 * t, t, 67, 0.85},
+                   {1.0, 0.5, 72, 0.9}, {1.5, 0.5, 76, 0.9}, {2.0, 1.5, 79, 1.0}};
     Part harmony = part(Instrument::Brass, 0.35, 0.0, 0.3);
     for (int m : {64, 67, 72}) harmony.notes.push_back({2.0, 1.5, double(m), 0.8});
     Part sparkle = part(Instrument::MusicBox, 0.35, 0.0, 0.4);
     for (int i = 0; i < 6; ++i) {
-        sparkle.notes.push_back({2.0 + i / 8.0, 0.25, double(84 + kMajor[(i * 2) % 7] + 12 * (i / 4)), 0.7});
+        sparkle.notes.push_back(
+            {2.0 + i / 8.0, 0.25, double(84 + kMajor[(i * 2) % 7] + 12 * (i / 4)), 0.7});
     }
     a.parts = {brass, harmony, sparkle};
-    a.drums = {{2.0, Drum::Crash, 0.8}, {2.0, Drum::Kick, 0.9}, {1.0, Drum::Snare, 0.6},
+    a.drums = {{2.0, Drum::Crash, 0.8},
+               {2.0, Drum::Kick, 0.9},
+               {1.0, Drum::Snare, 0.6},
                {1.5, Drum::Snare, 0.6}};
     return shortPiece(a, 0.6);
 }
@@ -290,8 +309,8 @@ Mono lostTune() {
     a.lengthBeats = 4.0;
     a.seed = 1010;
     Part horn = part(Instrument::Brass, 0.6, 0.0, 0.25);
-    horn.notes = {{0.0, 0.8, 55, 0.9}, {0.85, 0.8, 54, 0.85}, {1.7, 0.8, 53, 0.8},
-                  {2.55, 1.45, 52, 0.8}};
+    horn.notes = {
+        {0.0, 0.8, 55, 0.9}, {0.85, 0.8, 54, 0.85}, {1.7, 0.8, 53, 0.8}, {2.55, 1.45, 52, 0.8}};
     a.parts = {horn};
     return shortPiece(a, 0.4);
 }

@@ -84,8 +84,8 @@ Mono speak(const Timbre& timbre, const std::vector<Phone>& phones) {
             const double t = static_cast<double>(n) / kRate;
             const double u = static_cast<double>(i) / std::max<std::size_t>(count, 1);
             const double ease = u * u * (3.0 - 2.0 * u);
-            const double semis = pitchGlide.process(static_cast<float>(
-                phone.pitchFrom + (phone.pitchTo - phone.pitchFrom) * ease));
+            const double semis = pitchGlide.process(
+                static_cast<float>(phone.pitchFrom + (phone.pitchTo - phone.pitchFrom) * ease));
             const double wobble =
                 timbre.vibratoSemitones * std::sin(kTwoPi * timbre.vibratoRate * t) +
                 0.6 * jitter.process(static_cast<float>(rng.bipolar()));
@@ -107,15 +107,14 @@ Mono speak(const Timbre& timbre, const std::vector<Phone>& phones) {
 
             const double noise = rng.bipolar();
             const double voiced = voicedGlide.process(static_cast<float>(shape.voiced));
-            const double aspirated = aspirationGlide.process(static_cast<float>(
-                std::max(shape.aspiration, timbre.breath * shape.voiced)));
+            const double aspirated = aspirationGlide.process(
+                static_cast<float>(std::max(shape.aspiration, timbre.breath * shape.voiced)));
             const double fricated = fricationGlide.process(static_cast<float>(shape.frication));
 
             double sample = 0.0;
             for (std::size_t f = 0; f < 3; ++f) {
-                const double hz =
-                    formantGlide[f].process(static_cast<float>(shape.formants[f])) *
-                    timbre.formantScale;
+                const double hz = formantGlide[f].process(static_cast<float>(shape.formants[f])) *
+                                  timbre.formantScale;
                 const double q = hz / (kBandwidth[f] * timbre.formantScale);
                 tract[f].set(hz, q);
                 breathTract[f].set(hz, q * 0.5);
@@ -128,7 +127,8 @@ Mono speak(const Timbre& timbre, const std::vector<Phone>& phones) {
                 fricative.process(static_cast<float>(noise));
                 sample += 0.5 * fricated * fricative.band();
             }
-            out[n] = static_cast<float>(sample * loudGlide.process(static_cast<float>(phone.loudness)));
+            out[n] =
+                static_cast<float>(sample * loudGlide.process(static_cast<float>(phone.loudness)));
         }
     }
     fadeEdges(out, 0.004, 0.03);
