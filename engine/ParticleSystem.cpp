@@ -227,7 +227,7 @@ ParticleSystem::ParticleSystem(const ValueMap& description, const std::string& p
             if (texture_) textures.addTexture(key, texture_);
         }
     }
-    if (!texture_ && config_->maxParticles > 0) {
+    if (!texture_ && (!name.empty() || !embedded.isNull())) {
         logWarning("particle file '%s': no usable texture, drawing plain squares",
                    plistFile.c_str());
     }

@@ -27,6 +27,9 @@ public:
     void stopSystem();
     bool isActive() const;
     size_t particleCount() const;
+    /// Replaces the texture the file named (null: plain squares).
+    void setTexture(TexturePtr texture) { texture_ = std::move(texture); }
+    const TexturePtr& getTexture() const { return texture_; }
     /// Remove the node once the duration has passed and the last particle died.
     void setAutoRemoveOnFinish(bool remove);
 

@@ -85,7 +85,7 @@ std::string CommandLine::usage() const {
     for (const Flag& flag : flags_) {
         std::string left = flag.name + (flag.valueName.empty() ? "" : " " + flag.valueName);
         text << "  " << left;
-        for (size_t pad = left.size(); pad < 22; ++pad) text << ' ';
+        for (size_t pad = left.size(); pad < 24; ++pad) text << ' ';
         text << ' ' << flag.help << '\n';
     }
     return text.str();

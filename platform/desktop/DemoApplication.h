@@ -1,0 +1,12 @@
+#pragma once
+// What the program shows until the game's screens exist: sprites from whatever atlases the
+// asset folder holds, labels and a particle system. Click or drag to move the sparks, turn the
+// wheel to zoom, Escape to quit.
+#include "engine/Application.h"
+
+class DemoApplication : public engine::Application {
+public:
+    bool applicationDidFinishLaunching() override;
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+};
