@@ -314,4 +314,29 @@ inline void marbleWithFace(cairo_t* cr, int type, double cx, double cy, double r
     cairo_restore(cr);
 }
 
+// the game's logo: "Quorbly" in bubbly letters with marbles for the o's
+inline void gameLogo(cairo_t* cr, double w, double h) {
+    const std::string name = "Quorbly";
+    double size = h * 0.62;
+    double tw = textWidth(cr, name, F_COMIC_BOLD, size);
+    if (tw > w * 0.92) size *= w * 0.92 / tw, tw = w * 0.92;
+    double x = w / 2 - tw / 2;
+    const uint32_t cols[7] = {0xff5a5a, 0xff9f1c, 0xffd23d, 0x7ed957, 0x3fa9f5, 0xb5489c, 0xff6fb5};
+    for (size_t i = 0; i < name.size(); ++i) {
+        std::string ch(1, name[i]);
+        double cw = textWidth(cr, ch, F_COMIC_BOLD, size);
+        double y = h * 0.48 + (i % 2 ? -h * 0.04 : h * 0.03);
+        if (name[i] == 'o') {
+            heroWithFace(cr, x + cw / 2, y + size * 0.12, size * 0.3, "happy", 2);
+        } else {
+            text(cr, ch, F_COMIC_BOLD, size, x + cw / 2, y, hex(cols[i]), INK, size * 0.07);
+            cairo_save(cr);
+            text(cr, ch, F_COMIC_BOLD, size, x + cw / 2 - size * 0.02, y - size * 0.03, lighten(hex(cols[i]), 0.25));
+            cairo_restore(cr);
+        }
+        x += cw;
+    }
+    text(cr, "a marble rescue", F_COMIC_BOLD, h * 0.13, w / 2, h * 0.9, {1, 1, 1}, INK, h * 0.012);
+}
+
 }  // namespace ag

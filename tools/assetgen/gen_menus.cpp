@@ -1,0 +1,431 @@
+// Main menu, confirmation dialog, loading screen, stage map, about screen,
+// the shared menu background, the studio logo, the preloaded extra images,
+// the toast box and the leaderboard panel's layout files.
+//
+// Frame-to-atlas choices: the daily-bonus dialog (Part 5.4) is opened by the
+// main menu, so its pictures ("main_box_dialog.png", "main_congrats.png",
+// "main_empty.png", "main_empty_green.png", "main_icon_gem.png") are in
+// scene/mainscene; its OK button "dialog_button_ok.png" is in scene/dialog,
+// which the main menu also loads.
+#include <cmath>
+
+#include "faces.h"
+#include "gen.h"
+#include "groups.h"
+
+namespace ag {
+
+namespace {
+
+const RGB SKY1 = hex(0x7fd4ff), SKY2 = hex(0xc8f0ff);
+
+void skyBackground(cairo_t* cr, double w, double h, uint64_t seed) {
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, h);
+    cairo_pattern_add_color_stop_rgb(g, 0, SKY1.r, SKY1.g, SKY1.b);
+    cairo_pattern_add_color_stop_rgb(g, 1, SKY2.r, SKY2.g, SKY2.b);
+    cairo_set_source(cr, g);
+    cairo_paint(cr);
+    cairo_pattern_destroy(g);
+    // sun rays
+    for (int k = 0; k < 16; ++k) {
+        double a = k * M_PI / 8;
+        cairo_move_to(cr, w * 0.5, h * 1.1);
+        cairo_arc(cr, w * 0.5, h * 1.1, w * 1.2, a, a + M_PI / 16);
+        cairo_close_path(cr);
+        setc(cr, {1, 1, 1}, 0.08);
+        cairo_fill(cr);
+    }
+    Rng rng(seed);
+    for (int i = 0; i < 7; ++i) {  // clouds
+        double x = rng.range(0, w), y = rng.range(20, h * 0.45), s = rng.range(25, 45);
+        cairo_new_path(cr);
+        for (int k = 0; k < 4; ++k) cairo_arc(cr, x + k * s * 0.8, y + (k % 2 ? -s * 0.3 : 0), s * (k % 2 ? 0.8 : 0.6), 0, 2 * M_PI);
+        setc(cr, {1, 1, 1}, 0.85);
+        cairo_fill(cr);
+    }
+    // rolling green hills
+    for (int layer = 0; layer < 2; ++layer) {
+        cairo_new_path(cr);
+        cairo_move_to(cr, 0, h);
+        double base = h * (0.78 + 0.1 * layer);
+        for (double x = 0; x <= w + 1; x += 8) cairo_line_to(cr, x, base - 30 * sin(x / (150.0 + 60 * layer) + layer * 2));
+        cairo_line_to(cr, w, h);
+        cairo_close_path(cr);
+        fillStroke(cr, layer ? hex(0x5fb345) : hex(0x8ad86a), 3);
+    }
+}
+
+FrameDef textButton(const std::string& name, int w, int h, RGB c, const std::string& label, const std::string& icon = "",
+                    double fs = 28) {
+    return {name, w, h, [=](cairo_t* cr, double W, double H) {
+                button(cr, W, H, c, "", 0);
+                if (icon.empty())
+                    text(cr, label, F_COMIC_BOLD, fs, W / 2, H / 2 - 2, {1, 1, 1}, INK, 3.2, W - 24);
+                else {
+                    drawIcon(cr, icon, H * 0.5, H / 2 - 1, H * 0.46, {1, 1, 1});
+                    text(cr, label, F_COMIC_BOLD, fs, W / 2 + H * 0.22, H / 2 - 2, {1, 1, 1}, INK, 3, W - H - 10);
+                }
+            }};
+}
+
+// round button with an icon and a word under it, readable at 1024 x 600
+FrameDef roundButton(const std::string& name, int s, RGB c, const std::string& icon, const std::string& label,
+                     RGB ic = {1, 1, 1}) {
+    int h = label.empty() ? s : s + 8;
+    return {name, s, h, [=](cairo_t* cr, double W, double) {
+                double r = W / 2 - 2;
+                ball(cr, W / 2, r + 1, r, c, 4);
+                drawIcon(cr, icon, W / 2, r + 1 - (label.empty() ? 0 : r * 0.18), r * (label.empty() ? 1.05 : 0.85), ic);
+                if (!label.empty())
+                    text(cr, label, F_COMIC_BOLD, r * 0.42, W / 2, r * 1.55 + 1, {1, 1, 1}, INK, 2.6, W - 12);
+            }};
+}
+
+FrameDef toggle(const std::string& name, int s, const std::string& icon, bool on) {
+    return {name, s, s, [=](cairo_t* cr, double W, double) {
+                ball(cr, W / 2, W / 2, W / 2 - 2, on ? hex(0x3fbf4a) : hex(0x9a9aa8), 3.5);
+                drawIcon(cr, icon, W / 2, W / 2, W * 0.5, {1, 1, 1});
+                if (!on) {
+                    line(cr, W * 0.25, W * 0.25, W * 0.75, W * 0.75, 8, INK);
+                    line(cr, W * 0.25, W * 0.25, W * 0.75, W * 0.75, 4.5, hex(0xff4a4a));
+                }
+            }};
+}
+
+void mainScene(Ctx& c) {
+    std::vector<FrameDef> f;
+    f.push_back({"main_bg.png", 1024, 600, [](cairo_t* cr, double w, double h) {
+                     skyBackground(cr, w, h, 11);
+                     // marbles resting on the hills, the logo in the sky
+                     cairo_save(cr);
+                     cairo_translate(cr, w / 2 - 260, 110);
+                     gameLogo(cr, 520, 170);
+                     cairo_restore(cr);
+                     marbleWithFace(cr, 1, 140, h - 120, 34, "happy", 2);
+                     marbleWithFace(cr, 2, 215, h - 95, 28, "happy", 3);
+                     marbleWithFace(cr, 3, 880, h - 110, 40, "happy", 1);
+                 }});
+    f.push_back({"main_bar_button.png", 240, 96, [](cairo_t* cr, double w, double h) {
+                     panel(cr, 0, 0, w + 40, h, 36, hex(0xffd23d), 5);
+                 }});
+    f.push_back(roundButton("main_button_achievement.png", 80, hex(0xff9f1c), "trophy", "", hex(0xffe45c)));
+    f.push_back({"main_achievement_notif.png", 30, 30, [](cairo_t* cr, double w, double) {
+                     cairo_arc(cr, w / 2, w / 2, w / 2 - 2, 0, 2 * M_PI);
+                     fillStroke(cr, hex(0xff3d3d), 3);
+                     text(cr, "!", F_COMIC_BOLD, 22, w / 2, w / 2, {1, 1, 1});
+                 }});
+    f.push_back(roundButton("main_button_toggle.png", 64, hex(0x3fa9f5), "arrow_down", ""));
+    f.push_back({"main_root.png", 130, 420, [](cairo_t* cr, double w, double h) {
+                     panel(cr, 0, -40, w, h + 40, 30, hex(0x3fa9f5), 5);
+                 }});
+    f.push_back(roundButton("main_button_facebook.png", 70, hex(0x3b5998), "f", ""));
+    f.push_back(roundButton("main_button_twitter.png", 70, hex(0x1da1f2), "bird", ""));
+    f.push_back(toggle("main_toggle_sound_on.png", 70, "speaker", true));
+    f.push_back(toggle("main_toggle_sound_off.png", 70, "speaker", false));
+    f.push_back(toggle("main_toggle_music_on.png", 70, "note", true));
+    f.push_back(toggle("main_toggle_music_off.png", 70, "note", false));
+    f.push_back({"main_notification_box.png", 300, 130, [](cairo_t* cr, double w, double h) {
+                     panel(cr, 0, 0, w, h, 24, hex(0xfff4c8), 4);
+                 }});
+    f.push_back(roundButton("main_button_shop.png", 120, hex(0x3f8ae8), "cart", "Shop"));
+    f.push_back({"main_life_box.png", 260, 150, [](cairo_t* cr, double w, double h) {
+                     panel(cr, 0, 0, w, h, 26, hex(0xff8ab0), 4);
+                 }});
+    f.push_back({"main_icon_gem.png", 64, 64, [](cairo_t* cr, double w, double) { drawIcon(cr, "gem", w / 2, w / 2, 56, hex(0x3ddc84)); }});
+    f.push_back({"main_icon_life.png", 40, 40, [](cairo_t* cr, double w, double) { drawIcon(cr, "heart", w / 2, w / 2, 36, hex(0xff3d5a)); }});
+    for (bool on : {false, true})
+        f.push_back({std::string("main_toggle_life_") + (on ? "on" : "off") + ".png", 110, 50, [on](cairo_t* cr, double w, double h) {
+                         roundRect(cr, 3, 3, w - 6, h - 6, (h - 6) / 2);
+                         fillStroke(cr, on ? hex(0x3fbf4a) : hex(0x9a9aa8), 3.5);
+                         double kx = on ? w - h / 2 - 1 : h / 2 + 1;
+                         ball(cr, kx, h / 2, h / 2 - 6, {1, 1, 1}, 3);
+                         drawIcon(cr, "heart", kx, h / 2, h * 0.42, on ? hex(0xff3d5a) : hex(0xb0b0b8));
+                         text(cr, on ? "ON" : "OFF", F_COMIC_BOLD, 20, on ? w * 0.36 : w * 0.64, h / 2, {1, 1, 1}, INK, 2);
+                     }});
+    f.push_back({"main_button_background.png", 330, 340, [](cairo_t* cr, double w, double h) {
+                     panel(cr, 0, 0, w, h + 40, 60, hex(0x8a5a2b), 5);
+                     for (double y = 40; y < h; y += 40) line(cr, 20, y, w - 20, y, 2, hex(0x6a4220));
+                 }});
+    f.push_back(textButton("main_button_about.png", 150, 70, hex(0x8a5ad0), "About", "info", 26));
+    f.push_back(textButton("main_button_kostum.png", 190, 80, hex(0xff6fb5), "Kostum", "shirt", 30));
+    f.push_back(textButton("main_button_play.png", 230, 100, hex(0x3fbf4a), "PLAY", "play", 48));
+    f.push_back(roundButton("main_button_help.png", 90, hex(0xffb31a), "question", "Help"));
+    // daily bonus dialog
+    f.push_back({"main_box_dialog.png", 560, 420, [](cairo_t* cr, double w, double h) {
+                     panel(cr, 0, 20, w, h - 20, 36, hex(0x5ac8fa), 6);
+                 }});
+    f.push_back({"main_congrats.png", 420, 90, [](cairo_t* cr, double w, double h) {
+                     roundRect(cr, 10, 10, w - 20, h - 20, 30);
+                     fillStroke(cr, hex(0xff5a5a), 5);
+                     text(cr, "Daily Bonus!", F_COMIC_BOLD, 44, w / 2, h / 2, hex(0xffe45c), INK, 4);
+                 }});
+    for (bool got : {false, true})
+        f.push_back({std::string("main_empty") + (got ? "_green" : "") + ".png", 80, 80, [got](cairo_t* cr, double w, double h) {
+                         panel(cr, 2, 2, w - 4, h - 4, 16, got ? hex(0x3fbf4a) : hex(0xd8d8e0), 4);
+                         if (got) drawIcon(cr, "gem", w - 20, 20, 22, hex(0x3ddc84));
+                     }});
+    writeAtlas(c, "scene/mainscene.plist", f);
+}
+
+void dialogAtlas(Ctx& c) {
+    std::vector<FrameDef> f;
+    f.push_back({"dialog_bg.png", 600, 360, [](cairo_t* cr, double w, double h) { panel(cr, 0, 0, w, h, 36, hex(0x5ac8fa), 6); }});
+    f.push_back(textButton("dialog_button_ok.png", 140, 64, hex(0x3fbf4a), "OK", "check"));
+    f.push_back(textButton("dialog_button_cancel.png", 140, 64, hex(0xe8404a), "Cancel", "cross", 24));
+    for (bool on : {false, true})
+        f.push_back({std::string("dialog_check_") + (on ? "on" : "off") + ".png", 44, 44, [on](cairo_t* cr, double w, double h) {
+                         roundRect(cr, 3, 3, w - 6, h - 6, 8);
+                         fillStroke(cr, {1, 1, 1}, 3.5);
+                         if (on) drawIcon(cr, "check", w / 2, h / 2, w * 0.8, hex(0x3fbf4a));
+                     }});
+    writeAtlas(c, "scene/dialog.plist", f);
+}
+
+void loadingAtlas(Ctx& c) {
+    // five bar pieces, all placed at the bar's position: piece k fills segment k
+    const int W = 540, H = 64;
+    std::vector<FrameDef> f;
+    f.push_back({"loading_box.png", W, H, [](cairo_t* cr, double w, double h) {
+                     roundRect(cr, 4, 4, w - 8, h - 8, (h - 8) / 2);
+                     fillStroke(cr, hex(0x3a2a50), 5, INK, 0.9);
+                 }});
+    for (int k = 1; k <= 5; ++k)
+        f.push_back({"loading_" + std::to_string(k) + ".png", W, H, [k](cairo_t* cr, double w, double h) {
+                         const uint32_t cols[5] = {0xff5a5a, 0xff9f1c, 0xffd23d, 0x7ed957, 0x3fa9f5};
+                         double seg = (w - 28) / 5.0, x = 14 + (k - 1) * seg;
+                         roundRect(cr, x + 2, 14, seg - 4, h - 28, 12);
+                         cairo_pattern_t* g = cairo_pattern_create_linear(0, 14, 0, h - 14);
+                         RGB a = lighten(hex(cols[k - 1]), 0.4), b = hex(cols[k - 1]);
+                         cairo_pattern_add_color_stop_rgb(g, 0, a.r, a.g, a.b);
+                         cairo_pattern_add_color_stop_rgb(g, 1, b.r, b.g, b.b);
+                         cairo_set_source(cr, g);
+                         cairo_fill(cr);
+                         cairo_pattern_destroy(g);
+                     }});
+    f.push_back({"loading_side.png", W, H, [](cairo_t* cr, double w, double h) {
+                     roundRect(cr, 4, 4, w - 8, h - 8, (h - 8) / 2);
+                     setc(cr, INK);
+                     cairo_set_line_width(cr, 6);
+                     cairo_stroke(cr);
+                     roundRect(cr, 20, 12, w - 40, 10, 5);
+                     setc(cr, {1, 1, 1}, 0.35);
+                     cairo_fill(cr);
+                     heroWithFace(cr, w - 30, h / 2, 26, "happy", 2);
+                     text(cr, "Loading...", F_COMIC_BOLD, 22, w / 2, h / 2, {1, 1, 1}, INK, 2.5);
+                 }});
+    writeAtlas(c, "scene/loadingscene.plist", f);
+}
+
+void stageMap(Ctx& c) {
+    // the 20 mark positions of Part 1.1 (design points, y up)
+    static const double marks[20][2] = {{103, 170}, {142, 161}, {183, 143}, {234, 143}, {281, 164}, {334, 168}, {381, 159},
+                                        {433, 159}, {487, 161}, {451, 129}, {505, 134}, {540, 164}, {592, 161}, {651, 155},
+                                        {695, 138}, {745, 138}, {779, 164}, {727, 179}, {669, 197}, {669, 236}};
+    std::vector<FrameDef> f;
+    f.push_back({"stage_map.png", 1024, 600, [](cairo_t* cr, double w, double h) {
+                     // sea, then an island split into the four stage lands
+                     setc(cr, hex(0x3fb6e8));
+                     cairo_paint(cr);
+                     Rng rng(uint64_t(5));
+                     for (int i = 0; i < 40; ++i) {
+                         double x = rng.range(0, w), y = rng.range(0, h);
+                         cairo_arc(cr, x, y, 18, 1.15 * M_PI, 1.85 * M_PI);
+                         setc(cr, {1, 1, 1}, 0.5);
+                         cairo_set_line_width(cr, 2.5);
+                         cairo_stroke(cr);
+                     }
+                     cairo_save(cr);
+                     cairo_new_path(cr);
+                     cairo_move_to(cr, 40, h - 60);
+                     cairo_curve_to(cr, 20, h - 300, 200, h - 560, 480, h - 540);
+                     cairo_curve_to(cr, 760, h - 590, 1000, h - 520, 990, h - 300);
+                     cairo_curve_to(cr, 985, h - 120, 800, h - 40, 520, h - 50);
+                     cairo_curve_to(cr, 300, h - 20, 60, h - 10, 40, h - 60);
+                     cairo_close_path(cr);
+                     cairo_path_t* island = cairo_copy_path(cr);
+                     setc(cr, INK);
+                     cairo_set_line_width(cr, 10);
+                     cairo_stroke_preserve(cr);
+                     setc(cr, hex(0xf2d08a));
+                     cairo_set_line_width(cr, 6);
+                     cairo_stroke_preserve(cr);
+                     cairo_clip(cr);
+                     // four regions: forest (lower left), desert (upper left), ice (upper right), future (lower right)
+                     struct Reg { double x, y, w, h; uint32_t c; };
+                     Reg regs[4] = {{0, h / 2, w * 0.55, h / 2, 0x7cc95a}, {0, 0, w * 0.5, h / 2, 0xf2d08a},
+                                    {w * 0.5, 0, w * 0.5, h / 2, 0xe6f6ff}, {w * 0.55, h / 2, w * 0.45, h / 2, 0x5a5f9a}};
+                     for (auto& r : regs) {
+                         cairo_rectangle(cr, r.x, r.y, r.w, r.h);
+                         setc(cr, hex(r.c));
+                         cairo_fill(cr);
+                     }
+                     for (int i = 0; i < 26; ++i) {  // forest trees
+                         double x = rng.range(60, 520), y = rng.range(h / 2 + 20, h - 30);
+                         if (y > h - 260 && y < h - 110 && x > 80) continue;  // keep the path clear
+                         cairo_arc(cr, x, y, rng.range(12, 20), 0, 2 * M_PI);
+                         fillStroke(cr, hex(0x3f9a3a), 2.5);
+                     }
+                     for (int i = 0; i < 8; ++i) {  // desert dunes and cacti
+                         double x = rng.range(60, 480), y = rng.range(80, 260);
+                         cairo_arc(cr, x, y, 30, 1.1 * M_PI, 1.9 * M_PI);
+                         setc(cr, hex(0xc9955a));
+                         cairo_set_line_width(cr, 4);
+                         cairo_stroke(cr);
+                     }
+                     for (int i = 0; i < 10; ++i) {  // ice peaks
+                         double x = rng.range(560, 960), y = rng.range(90, 270);
+                         polyPath(cr, {{x - 26, y + 20}, {x, y - 26}, {x + 26, y + 20}});
+                         fillStroke(cr, hex(0xffffff), 3);
+                     }
+                     for (int i = 0; i < 8; ++i) {  // future towers
+                         double x = rng.range(830, 960), y = rng.range(h / 2 + 40, h - 60);
+                         roundRect(cr, x - 10, y - 30, 20, 50, 4);
+                         fillStroke(cr, hex(0x8a90c0), 2.5);
+                         cairo_arc(cr, x, y - 22, 4, 0, 2 * M_PI);
+                         setc(cr, hex(0x5af0ff));
+                         cairo_fill(cr);
+                     }
+                     cairo_restore(cr);
+                     cairo_path_destroy(island);
+                     // the path through the marks
+                     cairo_new_path(cr);
+                     for (int i = 0; i < 20; ++i) cairo_line_to(cr, marks[i][0], h - marks[i][1]);
+                     setc(cr, hex(0x8a5a2b));
+                     cairo_set_line_width(cr, 14);
+                     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+                     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+                     cairo_stroke_preserve(cr);
+                     double dashes[] = {8, 10};
+                     cairo_set_dash(cr, dashes, 2, 0);
+                     setc(cr, hex(0xfff4c8));
+                     cairo_set_line_width(cr, 4);
+                     cairo_stroke(cr);
+                     cairo_set_dash(cr, nullptr, 0, 0);
+                     const char* names[4] = {"Vorpelin Forest", "Vidir Oruziz", "Dedade Vero", "Vidor Uvar"};
+                     const double np[4][2] = {{270, 500}, {250, 60}, {770, 60}, {800, 330}};
+                     for (int i = 0; i < 4; ++i) text(cr, names[i], F_COMIC_BOLD, 30, np[i][0], np[i][1], {1, 1, 1}, INK, 3.5);
+                 }});
+    f.push_back(textButton("stage_button_back.png", 150, 64, hex(0xe8404a), "Back", "arrow_left"));
+    f.push_back({"stage_char.png", 48, 56, [](cairo_t* cr, double w, double h) {
+                     polyPath(cr, {{w / 2 - 8, h - 16}, {w / 2 + 8, h - 16}, {w / 2, h - 2}});
+                     fillStroke(cr, hex(0xff5a5a), 2.5);
+                     heroWithFace(cr, w / 2, 22, 20, "happy", 2);
+                 }});
+    f.push_back({"stage_mark_finish.png", 34, 34, [](cairo_t* cr, double w, double) {
+                     cairo_arc(cr, w / 2, w / 2, w / 2 - 3, 0, 2 * M_PI);
+                     fillStroke(cr, hex(0xffd23d), 3.5);
+                     star(cr, w / 2, w / 2 + 1, 10, 4.5, 5);
+                     fillStroke(cr, {1, 1, 1}, 1.5);
+                 }});
+    f.push_back({"stage_mark_next.png", 34, 34, [](cairo_t* cr, double w, double) {
+                     cairo_arc(cr, w / 2, w / 2, w / 2 - 3, 0, 2 * M_PI);
+                     fillStroke(cr, hex(0xd8d8e0), 3.5);
+                     cairo_arc(cr, w / 2, w / 2, 5, 0, 2 * M_PI);
+                     setc(cr, hex(0x8a8a98));
+                     cairo_fill(cr);
+                 }});
+    writeAtlas(c, "scene/stagemapscene.plist", f);
+}
+
+void aboutAtlas(Ctx& c) {
+    std::vector<FrameDef> f;
+    f.push_back(textButton("about_button_back.png", 150, 64, hex(0xe8404a), "Back", "arrow_left"));
+    f.push_back({"about_logo.png", 560, 200, [](cairo_t* cr, double w, double h) { gameLogo(cr, w, h); }});
+    writeAtlas(c, "scene/aboutscene.plist", f);
+}
+
+// the leaderboard panel's layout files (Part 9.2): a small widget tree in the
+// engine's UI-layout JSON with the names the panel looks up
+void layouts(Ctx& c) {
+    writeText(c, "FacebookUi_1.ExportJson", R"({
+  "version": "1.0",
+  "designWidth": 1024,
+  "designHeight": 600,
+  "widgetTree": {
+    "name": "root", "classname": "Layout", "x": 0, "y": 0, "width": 1024, "height": 600,
+    "children": [
+      { "name": "facebookPanel", "classname": "Layout", "x": 1024, "y": 100, "width": 360, "height": 420,
+        "backgroundColor": [59, 89, 152, 230],
+        "children": [
+          { "name": "buttonFBLeaderboard", "classname": "Button", "x": -40, "y": 170, "width": 60, "height": 120, "text": "Friends" },
+          { "name": "buttonInvite", "classname": "Button", "x": 20, "y": 20, "width": 150, "height": 56, "text": "Invite" },
+          { "name": "buttonRefresh", "classname": "Button", "x": 190, "y": 20, "width": 150, "height": 56, "text": "Refresh" },
+          { "name": "listviewLeaderboard", "classname": "ListView", "x": 20, "y": 90, "width": 320, "height": 310 }
+        ] }
+    ]
+  },
+  "animations": [
+    { "name": "facebook_idle", "duration": 1.0, "target": "facebookPanel", "frames": [ { "t": 0, "x": 1024 } ] },
+    { "name": "facebook_open", "duration": 0.3, "target": "facebookPanel", "frames": [ { "t": 0, "x": 1024 }, { "t": 0.3, "x": 664 } ] },
+    { "name": "facebook_close", "duration": 0.3, "target": "facebookPanel", "frames": [ { "t": 0, "x": 664 }, { "t": 0.3, "x": 1024 } ] },
+    { "name": "facebook_loading", "duration": 1.0, "target": "buttonRefresh", "frames": [ { "t": 0, "rotation": 0 }, { "t": 1.0, "rotation": 360 } ] },
+    { "name": "facebook_loading_finish", "duration": 0.2, "target": "buttonRefresh", "frames": [ { "t": 0, "rotation": 0 } ] }
+  ]
+}
+)");
+    writeText(c, "FacebookUi_Item.ExportJson", R"({
+  "version": "1.0",
+  "widgetTree": {
+    "name": "item", "classname": "Layout", "x": 0, "y": 0, "width": 320, "height": 48,
+    "children": [
+      { "name": "bmUserName", "classname": "LabelBMFont", "x": 10, "y": 24, "fntFile": "fonts/newsqz7.fnt", "text": "" },
+      { "name": "bmUserScore", "classname": "LabelBMFont", "x": 300, "y": 24, "fntFile": "fonts/scoreqz7.fnt", "text": "0" }
+    ]
+  },
+  "animations": []
+}
+)");
+}
+
+}  // namespace
+
+void genMenus(Ctx& c) {
+    mainScene(c);
+    dialogAtlas(c);
+    loadingAtlas(c);
+    stageMap(c);
+    aboutAtlas(c);
+    layouts(c);
+    writeImage(c, "scene/scene_bg.png", 1024, 600, [](cairo_t* cr, double w, double h) {
+        skyBackground(cr, w, h, 3);
+        roundRect(cr, 40, 90, w - 80, h - 150, 40);
+        setc(cr, {1, 1, 1}, 0.35);
+        cairo_fill(cr);
+    });
+    writeImage(c, "scene/orvanegameslogo.png", 640, 320, [](cairo_t* cr, double w, double h) {
+        // the studio mark: three marbles in a row and the studio's name
+        for (int i = 0; i < 3; ++i) marbleWithFace(cr, i + 1, w / 2 - 90 + i * 90, h * 0.38, 38, "happy", 1 + i % 3);
+        text(cr, "Quorbly Team", F_ROUND_BOLD, 52, w / 2, h * 0.78, {1, 1, 1}, INK, 4);
+    });
+    writeImage(c, "scene/minigamesscene.png", 512, 256, [](cairo_t* cr, double w, double h) {
+        for (int k = 0; k < 4; ++k) {
+            double x = 10 + k * 125;
+            panel(cr, x, 10, 115, h - 20, 18, hex(0x8a5ad0), 4);
+            drawIcon(cr, "run", x + 57, h / 2 - 20, 70, heroColor());
+            text(cr, "Run " + std::to_string(k + 1), F_COMIC_BOLD, 24, x + 57, h - 50, {1, 1, 1}, INK, 2.5);
+        }
+        (void)w;
+    });
+    writeImage(c, "scene/stagescene.png", 512, 256, [](cairo_t* cr, double, double h) {
+        const uint32_t cols[4] = {0x7cc95a, 0xf2d08a, 0xe6f6ff, 0x3a3f6a};
+        const char* n[4] = {"Forest", "Desert", "Ice", "Future"};
+        for (int k = 0; k < 4; ++k) {
+            double x = 10 + k * 125;
+            panel(cr, x, 10, 115, h - 20, 18, hex(cols[k]), 4);
+            text(cr, n[k], F_COMIC_BOLD, 26, x + 57, h / 2, {1, 1, 1}, INK, 2.5);
+        }
+    });
+    writeImage(c, "scene/animstar.png", 448, 64, [](cairo_t* cr, double, double h) {
+        for (int k = 0; k < 7; ++k) {
+            double s = 8 + 3 * (k < 4 ? k : 6 - k);
+            star(cr, 32 + k * 64, h / 2, s * 2, s * 0.8, 5, k * 0.3);
+            fillStroke(cr, hex(0xffd23d), 2.5);
+        }
+    });
+    writeImage(c, "global/toast_box.png", 560, 80, [](cairo_t* cr, double w, double h) {
+        roundRect(cr, 3, 3, w - 6, h - 6, (h - 6) / 2);
+        fillStroke(cr, hex(0x2a2040), 3, {1, 1, 1}, 0.85);
+    });
+}
+
+}  // namespace ag
