@@ -189,6 +189,7 @@ struct Options {
     std::string lame = "/usr/bin/lame";
     unsigned jobs = 4;
     std::string only;
+    fs::path keepWav;  // when set, the synthesised WAVs stay here for listening
 };
 
 Options parse(int argc, char** argv) {
@@ -211,13 +212,15 @@ Options parse(int argc, char** argv) {
             o.jobs = static_cast<unsigned>(std::stoul(value()));
         else if (a == "--only")
             o.only = value();
+        else if (a == "--keep-wav")
+            o.keepWav = value();
         else
             throw std::runtime_error("unknown option " + a);
     }
     if (o.list.empty() || o.out.empty() || o.cache.empty()) {
         throw std::runtime_error(
             "usage: quorbly_soundgen --list sounds.txt --out ASSETS --cache DIR [--lame PATH] "
-            "[--jobs N] [--only NAME]");
+            "[--jobs N] [--only NAME] [--keep-wav DIR]");
     }
     o.jobs = std::max(1u, o.jobs);
     return o;
@@ -240,8 +243,8 @@ int main(int argc, char** argv) {
         const std::string self = readBytes("/proc/self/exe");
         const std::string encoder = readBytes(opt.lame);
         if (self.empty() || encoder.empty()) throw std::runtime_error("cannot hash the tools");
-        const uint64_t toolHash =
-            fnv1a(encoder.data(), encoder.size(), fnv1a(self.data(), self.size()));
+        const uint64_t encoderHash = fnv1a(encoder.data(), encoder.size());
+        const uint64_t toolHash = fnv1a(self.data(), self.size(), encoderHash);
 
         std::atomic<std::size_t> next{0};
         std::atomic<int> synthesised{0}, encoded{0};
@@ -255,9 +258,11 @@ int main(int argc, char** argv) {
                     const fs::path mp3 = folder / (e.name + ".mp3");
                     const fs::path stampPath = opt.cache / (e.name + ".stamp");
                     const std::vector<std::string> args = encoderArgs(e.music);
-                    uint64_t argHash = hashText(e.name, toolHash);
-                    for (const std::string& a : args) argHash = hashText(a + '\0', argHash);
-                    const std::string recipe = hex(argHash);
+                    // The encoder, its arguments and the name, but not this program:
+                    // a rebuild that makes the same samples needs no new encoding.
+                    uint64_t encodeHash = hashText(e.name, encoderHash);
+                    for (const std::string& a : args) encodeHash = hashText(a + '\0', encodeHash);
+                    const std::string recipe = hex(hashText(hex(toolHash), encodeHash));
 
                     Stamp stamp = readStamp(stampPath);
                     auto mp3Hash = [&]() {
@@ -284,16 +289,19 @@ int main(int argc, char** argv) {
                         pcm = toPcm(soundgen::renderEffect(e.name), nullptr);
                     }
                     ++synthesised;
-                    uint64_t pcmHash =
-                        fnv1a(pcm.data(), pcm.size() * sizeof(int16_t), argHash ^ channels);
-                    pcmHash = fnv1a(encoder.data(), encoder.size(), pcmHash);
-                    const std::string pcmKey = hex(pcmHash);
+                    const std::string pcmKey =
+                        hex(fnv1a(pcm.data(), pcm.size() * sizeof(int16_t), encodeHash ^ channels));
                     if (!(intact && stamp.pcm == pcmKey)) {
                         const fs::path wav = opt.cache / (e.name + ".wav");
                         const fs::path tmp = opt.cache / (e.name + ".mp3");
                         writeWav(wav, pcm, channels);
                         runEncoder(opt.lame, args, wav, tmp);
-                        fs::remove(wav);
+                        if (opt.keepWav.empty()) {
+                            fs::remove(wav);
+                        } else {
+                            fs::create_directories(opt.keepWav);
+                            fs::rename(wav, opt.keepWav / wav.filename());
+                        }
                         fs::copy_file(tmp, mp3, fs::copy_options::overwrite_existing);
                         fs::remove(tmp);
                         ++encoded;
