@@ -35,7 +35,8 @@ void appendField(std::string& out, const char* keyWithColon, int32_t value) {
     appendNumber(out, value);
 }
 
-void appendFourArray(std::string& out, const char* keyWithBracket, const std::array<int32_t, 4>& values) {
+void appendFourArray(std::string& out, const char* keyWithBracket,
+                     const std::array<int32_t, 4>& values) {
     out += keyWithBracket;
     for (size_t i = 0; i < values.size(); ++i) {
         if (i) out += ',';
@@ -52,7 +53,8 @@ void appendAccessoryText(std::string& out, const Entity_Accessories& accessory) 
     out += '}';
 }
 
-void appendSlot(std::string& out, const char* separatorAndKey, const std::optional<Entity_Accessories>& slot) {
+void appendSlot(std::string& out, const char* separatorAndKey,
+                const std::optional<Entity_Accessories>& slot) {
     out += separatorAndKey;
     if (slot)
         appendAccessoryText(out, *slot);
@@ -109,7 +111,8 @@ void appendLevel(std::string& out, const Entity_UserLevel& level) {
 }
 
 template <typename List, typename AppendOne>
-void appendList(std::string& out, const char* keyWithBracket, const List& list, AppendOne appendOne) {
+void appendList(std::string& out, const char* keyWithBracket, const List& list,
+                AppendOne appendOne) {
     out += keyWithBracket;
     for (size_t i = 0; i < list.size(); ++i) {
         if (i) out += ',';
@@ -218,9 +221,13 @@ Entity_UserData* Entity_UserData::getInstance() {
     return instance.get();
 }
 
-void Entity_UserData::resetForTests() { instanceSlot().reset(); }
+void Entity_UserData::resetForTests() {
+    instanceSlot().reset();
+}
 
-Entity_UserData::Entity_UserData() { resetToNewPlayer(); }
+Entity_UserData::Entity_UserData() {
+    resetToNewPlayer();
+}
 
 void Entity_UserData::resetToNewPlayer() {
     life = kMaxLife;
@@ -291,7 +298,9 @@ std::string Entity_UserData::convertAllToJson() const {
     return out;
 }
 
-std::string Entity_UserData::encodedSaveText() const { return Base64::encode(convertAllToJson()); }
+std::string Entity_UserData::encodedSaveText() const {
+    return Base64::encode(convertAllToJson());
+}
 
 void Entity_UserData::saveData() {
     auto& settings = engine::Director::instance().userDefault();
@@ -306,8 +315,9 @@ void Entity_UserData::loadData() {
     rapidjson::Document document;
     document.Parse(json.data(), json.size());
     if (document.HasParseError() || !document.IsObject()) {
-        engine::logError("userdata: stored player record does not decode to a JSON object; "
-                         "starting with new-player values");
+        engine::logError(
+            "userdata: stored player record does not decode to a JSON object; "
+            "starting with new-player values");
         return;
     }
     resetToNewPlayer();
@@ -339,21 +349,26 @@ void Entity_UserData::loadData() {
     if (Function::hasMember(root, "bonusCount")) bonusCount = readInt(root, "bonusCount");
 
     auto active = root.FindMember("activeCharacter");
-    if (active != root.MemberEnd() && active->value.IsObject()) activeCharacter = readCharacter(active->value);
+    if (active != root.MemberEnd() && active->value.IsObject())
+        activeCharacter = readCharacter(active->value);
 
     accessories.clear();
-    forEachObject(root, "accessories", [&](const rapidjson::Value& v) { appendAccessory(readAccessory(v)); });
+    forEachObject(root, "accessories",
+                  [&](const rapidjson::Value& v) { appendAccessory(readAccessory(v)); });
     powerUps.clear();
     forEachObject(root, "powerUps", [&](const rapidjson::Value& v) {
         powerUps.push_back({readInt(v, "pid"), readInt(v, "pc")});
     });
     savedMarbleCharacters.clear();
-    forEachObject(root, "savedMarbleCharacters",
-                  [&](const rapidjson::Value& v) { savedMarbleCharacters.push_back(readCharacter(v)); });
+    forEachObject(root, "savedMarbleCharacters", [&](const rapidjson::Value& v) {
+        savedMarbleCharacters.push_back(readCharacter(v));
+    });
     levels.clear();
-    forEachObject(root, "levels", [&](const rapidjson::Value& v) { levels.push_back(readLevel(v)); });
+    forEachObject(root, "levels",
+                  [&](const rapidjson::Value& v) { levels.push_back(readLevel(v)); });
     // A short level list would strand the stage map; the missing levels start unplayed.
-    while (levels.size() < size_t(kLevelCount)) levels.push_back(newPlayerLevel(int(levels.size())));
+    while (levels.size() < size_t(kLevelCount))
+        levels.push_back(newPlayerLevel(int(levels.size())));
     miniGamesScore.clear();
     forEachObject(root, "miniGamesScore",
                   [&](const rapidjson::Value& v) { miniGamesScore.push_back(readMiniGame(v)); });
@@ -567,7 +582,8 @@ void Entity_UserData::buyItem(const Entity_ShopItem& item) {
             if (life <= kMaxLife - 1) fullLife();
         } else if (item.code.starts_with("minigames_") && item.code.size() == 11) {
             size_t position = size_t(item.code.back() - '1');
-            if (position < 4 && position < miniGamesScore.size()) miniGamesScore[position]->mgActive = true;
+            if (position < 4 && position < miniGamesScore.size())
+                miniGamesScore[position]->mgActive = true;
         }
     }
     currentGem = addPrice(currentGem, -item.gemPrice);

@@ -16,7 +16,9 @@ int random(int low, int high) {
     return static_cast<int>(value);
 }
 
-std::string toString(int value) { return std::to_string(value); }
+std::string toString(int value) {
+    return std::to_string(value);
+}
 
 std::string hourFormat(int32_t milliseconds) {
     int32_t seconds = milliseconds / 1000;
@@ -27,7 +29,9 @@ std::string hourFormat(int32_t milliseconds) {
     return lastTwo(seconds / 60) + ":" + lastTwo(seconds % 60);
 }
 
-int32_t millisecondsNow() { return engine::millisecondClock(engine::Director::instance().clock()); }
+int32_t millisecondsNow() {
+    return engine::millisecondClock(engine::Director::instance().clock());
+}
 
 int32_t dayNumberNow() {
     return static_cast<int32_t>(engine::Director::instance().clock().now().seconds / 86400);
@@ -77,7 +81,9 @@ float readFloat(const rapidjson::Value& object, const char* key) {
     if (!value || !value->IsNumber()) return 0.0f;
     double number = value->GetDouble();
     constexpr double kLargest = std::numeric_limits<float>::max();
-    return static_cast<float>(number > kLargest ? kLargest : number < -kLargest ? -kLargest : number);
+    return static_cast<float>(number > kLargest    ? kLargest
+                              : number < -kLargest ? -kLargest
+                                                   : number);
 }
 
 std::string readString(const rapidjson::Value& object, const char* key) {

@@ -1,6 +1,6 @@
 #pragma once
-#include <cstdint>
 #include <rapidjson/document.h>
+#include <cstdint>
 #include <string>
 #include <string_view>
 

@@ -37,14 +37,17 @@ std::shared_ptr<Entity_ShopItem> makeAccessoryItem(int id, int type, int aid, st
     return item;
 }
 
-float generatedAccessoryPrice(int k) { return k == 1 ? 500.0f : k <= 5 ? 1500.0f : 2500.0f; }
+float generatedAccessoryPrice(int k) {
+    return k == 1 ? 500.0f : k <= 5 ? 1500.0f : 2500.0f;
+}
 
-ShopItemList generatedAccessoryList(int type, int count, int idOffset, const std::string& codePrefix,
-                                    const std::string& namePrefix) {
+ShopItemList generatedAccessoryList(int type, int count, int idOffset,
+                                    const std::string& codePrefix, const std::string& namePrefix) {
     ShopItemList list;
     for (int k = 1; k <= count; ++k) {
         list.push_back(makeAccessoryItem(k + idOffset, type, k, codePrefix + std::to_string(k),
-                                         namePrefix + std::to_string(k), generatedAccessoryPrice(k)));
+                                         namePrefix + std::to_string(k),
+                                         generatedAccessoryPrice(k)));
     }
     return list;
 }
@@ -78,7 +81,9 @@ GlobalVariable* GlobalVariable::getInstance() {
     return instance.get();
 }
 
-void GlobalVariable::resetForTests() { instanceSlot().reset(); }
+void GlobalVariable::resetForTests() {
+    instanceSlot().reset();
+}
 
 GlobalVariable::GlobalVariable()
     : stageNames{"Vorpelin Forest", "Vidir Oruziz", "Dedade Vero", "Vidor Uvar"},
@@ -111,13 +116,14 @@ void GlobalVariable::buildShopCatalogue() {
         float price;
         int pid;
     };
-    const PowerUpRow powerUpRows[] = {{1, "Invisible", "Pass through obstacles", 200, Entity_PowerUp::Invisible},
-                                      {2, "Force Energy", "Nobody can touch you", 500, Entity_PowerUp::ForceEnergy},
-                                      {3, "Bom", "Break it", 500, Entity_PowerUp::Bom},
-                                      {4, "Shadow", "Summon your shadow", 600, Entity_PowerUp::Shadow}};
+    const PowerUpRow powerUpRows[] = {
+        {1, "Invisible", "Pass through obstacles", 200, Entity_PowerUp::Invisible},
+        {2, "Force Energy", "Nobody can touch you", 500, Entity_PowerUp::ForceEnergy},
+        {3, "Bom", "Break it", 500, Entity_PowerUp::Bom},
+        {4, "Shadow", "Summon your shadow", 600, Entity_PowerUp::Shadow}};
     for (const PowerUpRow& row : powerUpRows) {
-        auto item = makeItem(row.id, Entity_ShopItem::PowerUp, "powerup_" + std::to_string(row.id), row.name,
-                             row.description, row.price);
+        auto item = makeItem(row.id, Entity_ShopItem::PowerUp, "powerup_" + std::to_string(row.id),
+                             row.name, row.description, row.price);
         item->powerUp = Entity_PowerUp{row.pid, 0};
         powerUpItems.push_back(item);
     }
@@ -126,8 +132,9 @@ void GlobalVariable::buildShopCatalogue() {
         makeItem(5, Entity_ShopItem::OtherGoods, "elixir", "Elixir", "Refill your life", 5000));
     const auto& miniGames = Entity_UserData::getInstance()->miniGamesScore;
     for (int k = 1; k <= 4; ++k) {
-        auto item = makeItem(11 + k, Entity_ShopItem::OtherGoods, "minigames_" + std::to_string(k),
-                             "Keep Running " + std::to_string(k), "Use 5 Bom to keep marble run", 5000);
+        auto item =
+            makeItem(11 + k, Entity_ShopItem::OtherGoods, "minigames_" + std::to_string(k),
+                     "Keep Running " + std::to_string(k), "Use 5 Bom to keep marble run", 5000);
         if (size_t(k) <= miniGames.size()) item->miniGame = miniGames[k - 1];
         otherGoodsItems.push_back(item);
     }
@@ -140,8 +147,9 @@ void GlobalVariable::buildShopCatalogue() {
                            {"Viking Hat", 1500}, {"SMP Hat", 2000},      {"SMA Hat", 2000},
                            {"SD Hat", 2000},     {"Baret Ijo", 3000},    {"Polisi Hat", 3000}};
     for (int aid = 1; aid <= 9; ++aid) {
-        topItems.push_back(makeAccessoryItem(aid + 5, Entity_ShopItem::Top, aid, "hat_" + std::to_string(aid),
-                                             hats[aid - 1].name, hats[aid - 1].price));
+        topItems.push_back(makeAccessoryItem(aid + 5, Entity_ShopItem::Top, aid,
+                                             "hat_" + std::to_string(aid), hats[aid - 1].name,
+                                             hats[aid - 1].price));
     }
     eyeItems = generatedAccessoryList(Entity_ShopItem::Eye, 22, 14, "eye_", "Glasses ");
     mouthItems = generatedAccessoryList(Entity_ShopItem::Mouth, 29, 46, "mouth_", "Style ");
@@ -153,7 +161,9 @@ std::string GlobalVariable::getStageName(int stage) const {
     return stageNames[stage - 1];
 }
 
-std::string GlobalVariable::getRandomNews() const { return tips[Function::random(0, int(tips.size()) - 1)]; }
+std::string GlobalVariable::getRandomNews() const {
+    return tips[Function::random(0, int(tips.size()) - 1)];
+}
 
 std::string GlobalVariable::getRandomCanBuyShopItems() const {
     const Entity_UserData& user = *Entity_UserData::getInstance();
@@ -162,7 +172,8 @@ std::string GlobalVariable::getRandomCanBuyShopItems() const {
         return "Elixir is available on shop. Refill your life.";
     }
     ShopItemList affordable;
-    for (const ShopItemList* list : {&powerUpItems, &otherGoodsItems, &topItems, &eyeItems, &mouthItems, &textureItems}) {
+    for (const ShopItemList* list :
+         {&powerUpItems, &otherGoodsItems, &topItems, &eyeItems, &mouthItems, &textureItems}) {
         for (const auto& item : *list) {
             if (item->gemPrice <= gems) affordable.push_back(item);
         }
@@ -173,7 +184,8 @@ std::string GlobalVariable::getRandomCanBuyShopItems() const {
     if (picked >= count) picked = count - 1;
     const Entity_ShopItem& item = *affordable[picked];
     if (item.type == Entity_ShopItem::PowerUp) {
-        return "Use " + item.name + " to help. Available on shop. " + priceText(item.gemPrice) + " Gem.";
+        return "Use " + item.name + " to help. Available on shop. " + priceText(item.gemPrice) +
+               " Gem.";
     }
     return "Buy " + item.name + " on shop. " + priceText(item.gemPrice) + " Gem.";
 }
@@ -187,17 +199,25 @@ ShopItemList GlobalVariable::getElixir() const {
 }
 
 ShopItemList& GlobalVariable::withoutOwned(ShopItemList& list, int accessoryType) {
-    for (const Entity_Accessories& owned : Entity_UserData::getInstance()->accessoriesOfType(accessoryType)) {
-        auto match = std::find_if(list.begin(), list.end(),
-                                  [&](const auto& item) { return item->accessory && item->accessory->aid == owned.aid; });
+    for (const Entity_Accessories& owned :
+         Entity_UserData::getInstance()->accessoriesOfType(accessoryType)) {
+        auto match = std::find_if(list.begin(), list.end(), [&](const auto& item) {
+            return item->accessory && item->accessory->aid == owned.aid;
+        });
         if (match != list.end()) list.erase(match);
     }
     return list;
 }
 
-const ShopItemList& GlobalVariable::getTopItems() { return withoutOwned(topItems, Entity_Accessories::Top); }
-const ShopItemList& GlobalVariable::getEyeItems() { return withoutOwned(eyeItems, Entity_Accessories::Eye); }
-const ShopItemList& GlobalVariable::getBottomItems() { return withoutOwned(mouthItems, Entity_Accessories::Mouth); }
+const ShopItemList& GlobalVariable::getTopItems() {
+    return withoutOwned(topItems, Entity_Accessories::Top);
+}
+const ShopItemList& GlobalVariable::getEyeItems() {
+    return withoutOwned(eyeItems, Entity_Accessories::Eye);
+}
+const ShopItemList& GlobalVariable::getBottomItems() {
+    return withoutOwned(mouthItems, Entity_Accessories::Mouth);
+}
 const ShopItemList& GlobalVariable::getTextureItems() {
     return withoutOwned(textureItems, Entity_Accessories::Texture);
 }
@@ -205,38 +225,44 @@ const ShopItemList& GlobalVariable::getTextureItems() {
 bool GlobalVariable::parseLevel(int index) {
     const auto& levels = Entity_UserData::getInstance()->levels;
     if (index < 0 || size_t(index) >= levels.size()) {
-        engine::logError("parseLevel: no level record at index %d (the record holds %zu)", index, levels.size());
+        engine::logError("parseLevel: no level record at index %d (the record holds %zu)", index,
+                         levels.size());
         return false;
     }
     const int levelNumber = index + 1;
     const std::string asset = "marble/levels/" + std::to_string(levelNumber) + ".json";
     auto& files = engine::Director::instance().fileUtils();
     if (!files.fullPathFor(asset)) {
-        engine::logError("parseLevel: level file %s not found; keeping the current level", asset.c_str());
+        engine::logError("parseLevel: level file %s not found; keeping the current level",
+                         asset.c_str());
         return false;
     }
     std::string text = files.getStringFromFile(asset);
     rapidjson::Document document;
     document.Parse(text.data(), text.size());
     if (document.HasParseError() || !document.IsObject()) {
-        engine::logError("parseLevel: %s is not a JSON object; keeping the current level", asset.c_str());
+        engine::logError("parseLevel: %s is not a JSON object; keeping the current level",
+                         asset.c_str());
         return false;
     }
     auto level = std::make_shared<Entity_Level>();
     level->row = Function::readInt(document, "row");
     level->column = Function::readInt(document, "column");
     level->start = {Function::readFloat(document, "x"), Function::readFloat(document, "y")};
-    readPlacedList(document, "pots", levelNumber, [&](std::string name, engine::Vec2 at, float rotation) {
-        level->pits.push_back({std::move(name), at, rotation});
-    });
-    readPlacedList(document, "obstacles", levelNumber, [&](std::string name, engine::Vec2 at, float rotation) {
-        level->obstacles.push_back({std::move(name), at, rotation});
-    });
+    readPlacedList(document, "pots", levelNumber,
+                   [&](std::string name, engine::Vec2 at, float rotation) {
+                       level->pits.push_back({std::move(name), at, rotation});
+                   });
+    readPlacedList(document, "obstacles", levelNumber,
+                   [&](std::string name, engine::Vec2 at, float rotation) {
+                       level->obstacles.push_back({std::move(name), at, rotation});
+                   });
     if (const rapidjson::Value* marbles = Function::readArray(document, "marbles")) {
         for (const rapidjson::Value& element : marbles->GetArray()) {
             if (!element.IsObject()) continue;
-            level->marbles.push_back({Function::readInt(element, "type"),
-                                      {Function::readFloat(element, "x"), Function::readFloat(element, "y")}});
+            level->marbles.push_back(
+                {Function::readInt(element, "type"),
+                 {Function::readFloat(element, "x"), Function::readFloat(element, "y")}});
         }
     }
     currentLevel = std::move(level);
