@@ -221,7 +221,7 @@ void Scheduler::runTimers(float dt, size_t count) {
         Timer* timer = timers_[i].get();
         if (timer->dead || !canRun(timer->target)) continue;
         timer->elapsed += dt;
-        double due = timer->interval + (timer->runs == 0 ? timer->delay : 0.0f);
+        double due = double(timer->interval) + (timer->runs == 0 ? double(timer->delay) : 0.0);
         if (timer->elapsed < due) continue;
         double passed = timer->elapsed;
         double rest = timer->elapsed - due;

@@ -1,0 +1,344 @@
+#include <algorithm>
+#include <memory>
+
+#include "CoreFixture.h"
+#include "engine/Actions.h"
+#include "engine/Animation.h"
+#include "engine/Sprite.h"
+
+namespace {
+
+using engine::Node;
+using engine::Vec2;
+using namespace coretest;
+
+class ActionsTest : public EngineTest {
+protected:
+    std::shared_ptr<Node> stagedNode() {
+        if (!scene_) scene_ = runScene();
+        auto node = Node::create();
+        scene_->addChild(node);
+        return node;
+    }
+    void play(const std::vector<float>& frameTimes) {
+        for (float dt : frameTimes) runner_.step(1, dt);
+    }
+    std::shared_ptr<engine::Scene> scene_;
+};
+
+// --- The same result under any frame schedule -----------------------------------------------
+
+struct FrameSchedule {
+    const char* name;
+    std::vector<float> frames;  // 1.6 s in all
+};
+
+std::vector<float> repeated(float dt, int count) {
+    return std::vector<float>(count, dt);
+}
+
+std::vector<float> withSpike() {
+    std::vector<float> frames = repeated(1.0f / 60, 6);
+    frames.push_back(1.0f);
+    auto tail = repeated(1.0f / 60, 30);
+    frames.insert(frames.end(), tail.begin(), tail.end());
+    return frames;
+}
+
+std::vector<float> irregular() {
+    const float pattern[] = {0.003f, 0.021f, 0.05f, 0.0007f, 0.2f, 0.0333f};
+    std::vector<float> frames;
+    double total = 0;
+    for (size_t i = 0; total < 1.6; ++i) {
+        frames.push_back(pattern[i % std::size(pattern)]);
+        total += frames.back();
+    }
+    return frames;
+}
+
+const FrameSchedule kSchedules[] = {
+    {"steady60", repeated(1.0f / 60, 96)},
+    {"oneSecondSpike", withSpike()},
+    {"manyTinySteps", repeated(1.0f / 1200, 1920)},
+    {"irregular", irregular()},
+};
+
+class FrameScheduleTest : public ActionsTest,
+                          public ::testing::WithParamInterface<FrameSchedule> {};
+
+TEST_P(FrameScheduleTest, EndStateAndCallbacksDoNotDependOnFrameTimes) {
+    auto node = stagedNode();
+    auto metronome = stagedNode();
+    std::vector<std::string> log;
+    float xWhenMoved = -1;
+    node->runAction(engine::sequence({
+        engine::moveTo(0.3f, {100, 0}),
+        engine::callFunc([&] {
+            log.push_back("moved");
+            xWhenMoved = node->getPositionX();
+        }),
+        engine::spawn({engine::scaleTo(0.2f, 2), engine::fadeOut(0.1f)}),
+        engine::callFunc([&] { log.push_back("spawned"); }),
+        engine::repeat(engine::sequence({engine::rotateBy(0.1f, 30),
+                                         engine::callFunc([&] { log.push_back("turn"); })}),
+                       3),
+        engine::easeBackOut(engine::moveBy(0.2f, {0, 50})),
+        engine::callFunc([&] { log.push_back("done"); }),
+    }));
+    int beats = 0;
+    metronome->runAction(engine::repeatForever(
+        engine::sequence({engine::delayTime(0.25f), engine::callFunc([&] { ++beats; })})));
+
+    play(GetParam().frames);
+
+    EXPECT_EQ(log, (std::vector<std::string>{"moved", "spawned", "turn", "turn", "turn", "done"}));
+    EXPECT_EQ(xWhenMoved, 100);
+    EXPECT_EQ(node->getPosition(), (Vec2{100, 50}));
+    EXPECT_EQ(node->getScaleX(), 2);
+    EXPECT_EQ(node->getScaleY(), 2);
+    EXPECT_EQ(node->getOpacity(), 0);
+    EXPECT_EQ(node->getRotation(), 90);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(beats, 6) << "1.6 s hold six 0.25 s beats, however the frames fall";
+}
+
+INSTANTIATE_TEST_SUITE_P(Schedules, FrameScheduleTest, ::testing::ValuesIn(kSchedules),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ActionsTest, AMoveThenCallbackEndsOnTheFrameThatReachesItsDuration) {
+    auto node = stagedNode();
+    uint64_t frameOfCallback = 0;
+    node->runAction(engine::sequence({engine::moveTo(0.3f, {90, 0}), engine::callFunc([&] {
+                                          frameOfCallback = director().getTotalFrames();
+                                      })}));
+    runner_.step(17);
+    EXPECT_LT(node->getPositionX(), 90);
+    EXPECT_EQ(frameOfCallback, 0u);
+    runner_.step();
+    EXPECT_EQ(frameOfCallback, 18u);
+    EXPECT_EQ(node->getPositionX(), 90);
+}
+
+TEST_F(ActionsTest, OneLongFrameRunsEveryStepAndCallbackOnceInOrder) {
+    auto node = stagedNode();
+    std::vector<std::string> log;
+    node->runAction(engine::sequence({
+        engine::callFunc([&] { log.push_back("start"); }),
+        engine::moveBy(0.2f, {10, 0}),
+        engine::callFunc([&] { log.push_back("a " + std::to_string(node->getPositionX())); }),
+        engine::delayTime(0.3f),
+        engine::moveBy(0.2f, {10, 0}),
+        engine::callFuncN([&](Node& n) { log.push_back("b " + std::to_string(n.getPositionX())); }),
+    }));
+    runner_.step(1, 5.0f);
+    EXPECT_EQ(log, (std::vector<std::string>{"start", "a 10.000000", "b 20.000000"}));
+    runner_.step(3);
+    EXPECT_EQ(log.size(), 3u);
+}
+
+TEST_F(ActionsTest, RepeatForeverCarriesLeftOverTimeIntoTheNextRound) {
+    auto steady = stagedNode();
+    auto spiky = stagedNode();
+    int steadyRounds = 0, spikyRounds = 0;
+    auto loop = [](int& rounds) {
+        return engine::repeatForever(engine::sequence(
+            {engine::moveBy(0.1f, {1, 0}), engine::callFunc([&rounds] { ++rounds; })}));
+    };
+    steady->runAction(loop(steadyRounds));
+    runner_.runFor(1.05f);
+    EXPECT_EQ(steadyRounds, 10);
+    // The last 0.05 s already went into the eleventh round.
+    EXPECT_NEAR(steady->getPositionX(), 10.5f, 1e-3f);
+    steady->stopAllActions();
+
+    spiky->runAction(loop(spikyRounds));
+    runner_.step(1, 1.05f);
+    EXPECT_EQ(spikyRounds, 10) << "one frame of 1.05 s completes ten 0.1 s rounds";
+    EXPECT_NEAR(spiky->getPositionX(), 10.5f, 1e-3f);
+}
+
+TEST_F(ActionsTest, ZeroDurationForeverLoopRunsOncePerFrame) {
+    auto node = stagedNode();
+    int calls = 0;
+    node->runAction(engine::repeatForever(
+        engine::sequence({engine::callFunc([&] { ++calls; }), engine::delayTime(0)})));
+    runner_.step(5);
+    EXPECT_EQ(calls, 5);
+}
+
+TEST_F(ActionsTest, SpawnEndsWithItsLongestPart) {
+    auto node = stagedNode();
+    uint64_t doneAt = 0;
+    node->runAction(
+        engine::sequence({engine::spawn({engine::moveTo(0.2f, {20, 0}), engine::delayTime(0.5f)}),
+                          engine::callFunc([&] { doneAt = director().getTotalFrames(); })}));
+    runner_.step(12);
+    EXPECT_EQ(node->getPositionX(), 20);
+    EXPECT_EQ(doneAt, 0u);
+    runner_.step(18);
+    EXPECT_EQ(doneAt, 30u);
+}
+
+TEST_F(ActionsTest, StoppingFromACallbackEndsTheSequenceAndANewActionStartsNextTick) {
+    auto node = stagedNode();
+    std::vector<std::string> log;
+    node->runAction(engine::sequence({
+        engine::callFunc([&] {
+            log.push_back("switch");
+            node->stopAllActions();
+            node->runAction(engine::moveTo(0.1f, {5, 5}));
+        }),
+        engine::callFunc([&] { log.push_back("never"); }),
+    }));
+    runner_.step();
+    EXPECT_EQ(log, (std::vector<std::string>{"switch"}));
+    EXPECT_EQ(node->getPosition(), (Vec2{0, 0}));
+    runner_.step(6);
+    EXPECT_EQ(node->getPosition(), (Vec2{5, 5}));
+    EXPECT_EQ(log.size(), 1u);
+}
+
+TEST_F(ActionsTest, TagsFindAndStopOneActionAndClonesRunIndependently) {
+    auto a = stagedNode();
+    auto b = stagedNode();
+    auto slide = engine::moveBy(0.5f, {10, 0});
+    auto spin = engine::rotateBy(0.5f, 90);
+    spin->setTag(7);
+    a->runAction(slide);
+    a->runAction(spin);
+    b->runAction(slide->clone());
+    EXPECT_EQ(a->getActionByTag(7), spin.get());
+    runner_.step(15);
+    a->stopActionByTag(7);
+    EXPECT_EQ(a->getActionByTag(7), nullptr);
+    float frozen = a->getRotation();
+    runner_.step(30);
+    EXPECT_EQ(a->getRotation(), frozen);
+    EXPECT_EQ(a->getPositionX(), 10);
+    EXPECT_EQ(b->getPositionX(), 10);
+}
+
+// --- Easing -----------------------------------------------------------------------------------
+
+struct Extremes {
+    float low = 1e9f, high = -1e9f;
+};
+
+Extremes sampleCurve(float (*curve)(float)) {
+    Extremes e;
+    for (int i = 0; i <= 1000; ++i) {
+        float v = curve(float(i) / 1000);
+        e.low = std::min(e.low, v);
+        e.high = std::max(e.high, v);
+    }
+    return e;
+}
+
+TEST(EaseCurves, EndPointsAreExactAndBackCurvesOvershootAboutTenPercent) {
+    for (auto curve :
+         {engine::easeBackInCurve, engine::easeBackOutCurve, engine::easeBackInOutCurve}) {
+        EXPECT_EQ(curve(0), 0);
+        EXPECT_EQ(curve(1), 1);
+    }
+    EXPECT_NEAR(engine::easeBackInCurve(0.5f), -0.0876975f, 1e-5f);
+    EXPECT_NEAR(engine::easeBackOutCurve(0.5f), 1.0876975f, 1e-5f);
+    EXPECT_NEAR(engine::easeBackInOutCurve(0.5f), 0.5f, 1e-6f);
+
+    Extremes in = sampleCurve(engine::easeBackInCurve);
+    Extremes out = sampleCurve(engine::easeBackOutCurve);
+    Extremes inOut = sampleCurve(engine::easeBackInOutCurve);
+    EXPECT_NEAR(in.low, -0.1f, 0.002f);  // pulls back before going
+    EXPECT_EQ(in.high, 1);
+    EXPECT_EQ(out.low, 0);
+    EXPECT_NEAR(out.high, 1.1f, 0.002f);  // shoots past, then settles
+    // The in-out curve uses the larger overshoot, so each half still dips by about 10 %.
+    EXPECT_NEAR(inOut.low, -0.1f, 0.002f);
+    EXPECT_NEAR(inOut.high, 1.1f, 0.002f);
+    EXPECT_LT(engine::easeBackInOutCurve(0.2f), 0);
+    EXPECT_GT(engine::easeBackInOutCurve(0.8f), 1);
+}
+
+TEST_F(ActionsTest, EasedMoveOvershootsOnTheRightSideAndLandsOnTarget) {
+    auto out = stagedNode();
+    auto in = stagedNode();
+    out->runAction(engine::easeBackOut(engine::moveTo(1, {100, 0})));
+    in->runAction(engine::easeBackIn(engine::moveTo(1, {100, 0})));
+    float outMax = 0, inMin = 0;
+    for (int i = 0; i < 66; ++i) {
+        runner_.step();
+        outMax = std::max(outMax, out->getPositionX());
+        inMin = std::min(inMin, in->getPositionX());
+    }
+    EXPECT_GT(outMax, 105);
+    EXPECT_LT(inMin, -5);
+    EXPECT_EQ(out->getPositionX(), 100);
+    EXPECT_EQ(in->getPositionX(), 100);
+}
+
+// --- Rotation, fading, frames ---------------------------------------------------------------
+
+struct TurnCase {
+    float start, goal, halfway;
+};
+
+class RotateToTest : public ActionsTest, public ::testing::WithParamInterface<TurnCase> {};
+
+TEST_P(RotateToTest, TurnsTheShortWayAndEndsOnTheGoal) {
+    auto node = stagedNode();
+    node->setRotation(GetParam().start);
+    node->runAction(engine::rotateTo(1, GetParam().goal));
+    runner_.step(30);
+    EXPECT_NEAR(node->getRotation(), GetParam().halfway, 1e-3f);
+    runner_.step(31);
+    EXPECT_EQ(node->getRotation(), GetParam().goal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Turns, RotateToTest,
+                         ::testing::Values(TurnCase{350, 10, 360}, TurnCase{10, 350, 0},
+                                           TurnCase{0, 90, 45}, TurnCase{750, 60, 45},
+                                           TurnCase{-90, 180, -135}));
+
+TEST_F(ActionsTest, FadesGoToFullZeroAndTheGivenOpacity) {
+    auto node = stagedNode();
+    node->setOpacity(100);
+    node->runAction(
+        engine::sequence({engine::fadeIn(0.2f), engine::fadeOut(0.2f), engine::fadeTo(0.2f, 128)}));
+    runner_.step(12);
+    EXPECT_EQ(node->getOpacity(), 255);
+    runner_.step(12);
+    EXPECT_EQ(node->getOpacity(), 0);
+    runner_.step(6);
+    EXPECT_EQ(node->getOpacity(), 64);
+    runner_.step(6);
+    EXPECT_EQ(node->getOpacity(), 128);
+}
+
+engine::SpriteFramePtr solidFrame(uint8_t red) {
+    auto texture = std::make_shared<engine::Texture>(1, 1, std::vector<uint8_t>{red, 0, 0, 255});
+    return engine::SpriteFrame::wholeTexture(texture);
+}
+
+TEST_F(ActionsTest, AnimateShowsEachFrameForItsDelayAndCanRestoreTheOriginal) {
+    if (!scene_) scene_ = runScene();
+    auto original = solidFrame(9);
+    std::vector<engine::SpriteFramePtr> frames = {solidFrame(0), solidFrame(1), solidFrame(2)};
+    for (bool restore : {false, true}) {
+        auto sprite = engine::Sprite::createWithSpriteFrame(original);
+        scene_->addChild(sprite);
+        auto animation = std::make_shared<engine::Animation>(frames, 0.1f, 2);
+        animation->setRestoreOriginalFrame(restore);
+        sprite->runAction(engine::animate(animation));
+        runner_.step();
+        EXPECT_EQ(sprite->getSpriteFrame(), frames[0]);
+        runner_.step(6);  // 0.117 s
+        EXPECT_EQ(sprite->getSpriteFrame(), frames[1]);
+        runner_.step(15);  // 0.367 s: second loop
+        EXPECT_EQ(sprite->getSpriteFrame(), frames[0]);
+        runner_.step(12);  // 0.567 s
+        EXPECT_EQ(sprite->getSpriteFrame(), frames[2]);
+        runner_.step(3);
+        EXPECT_EQ(sprite->getSpriteFrame(), restore ? original : frames[2]) << restore;
+    }
+}
+
+}  // namespace
