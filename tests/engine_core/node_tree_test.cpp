@@ -138,7 +138,8 @@ TEST_F(NodeTreeTest, TimerRemovingALaterSiblingStopsItThisVeryTick) {
     scene->addChild(second);
     int secondRuns = 0;
     Node* doomed = second.get();
-    first->scheduleOnce("remove", [doomed](float) { doomed->removeFromParent(); }, 0);
+    first->scheduleOnce(
+        "remove", [doomed](float) { doomed->removeFromParent(); }, 0);
     second->schedule("count", [&](float) { ++secondRuns; });
     std::weak_ptr<Node> watch = second;
     second.reset();
