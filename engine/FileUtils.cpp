@@ -137,6 +137,30 @@ ValueMap FileUtils::getValueMapFromFile(const std::string& name) const {
     return std::move(root.asDict());
 }
 
+namespace {
+
+constexpr size_t kTemporarySuffixLength = 6;  // mkstemp's XXXXXX
+
+std::string temporaryPrefix(const fs::path& path) {
+    return "." + path.filename().string() + ".";
+}
+
+}  // namespace
+
+void removeAbandonedTemporaries(const fs::path& path) {
+    const std::string prefix = temporaryPrefix(path);
+    fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        std::error_code ignored;
+        if (name.size() == prefix.size() + kTemporarySuffixLength && name.rfind(prefix, 0) == 0 &&
+            it->is_regular_file(ignored)) {
+            fs::remove(it->path(), ignored);
+        }
+    }
+}
+
 bool writeFileAtomically(const fs::path& path, const std::string& contents) {
     fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
     std::error_code ec;
@@ -146,7 +170,7 @@ bool writeFileAtomically(const fs::path& path, const std::string& contents) {
         return false;
     }
 
-    std::string tempName = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+    std::string tempName = (folder / (temporaryPrefix(path) + "XXXXXX")).string();
     int fd = ::mkstemp(tempName.data());
     if (fd < 0) {
         logError("cannot create a temporary file next to %s: %s", path.c_str(),

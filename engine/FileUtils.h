@@ -46,6 +46,10 @@ private:
 /// are created. Returns false (and logs) on failure, leaving any old file as it was.
 bool writeFileAtomically(const std::filesystem::path& path, const std::string& contents);
 
+/// Deletes the temporary files that writes of `path` interrupted by a crash or kill left in its
+/// folder. Only call it while nothing else is writing that file (e.g. at start-up).
+void removeAbandonedTemporaries(const std::filesystem::path& path);
+
 /// The default data folder: $XDG_DATA_HOME/quorbly, else ~/.local/share/quorbly.
 std::filesystem::path defaultDataFolder();
 

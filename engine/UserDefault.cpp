@@ -59,6 +59,7 @@ UserDefault::UserDefault(fs::path file) : file_(std::move(file)) {
 }
 
 void UserDefault::load() {
+    removeAbandonedTemporaries(file_);
     if (!pathIsTaken(file_)) return;  // first run
     auto text = readText(file_);
     if (!text) {
