@@ -22,6 +22,25 @@ struct TextureEntry {
     }
 };
 
+constexpr int kQuadCorners[6] = {0, 1, 2, 0, 2, 3};
+
+// Quads as sprites and labels send them: corners lower-left, lower-right, upper-right, upper-left.
+bool isQuadList(const std::vector<int>& indices, size_t vertexCount) {
+    if (vertexCount % 4 != 0 || indices.size() != vertexCount / 4 * 6) return false;
+    for (size_t i = 0; i < indices.size(); ++i) {
+        if (indices[i] != int(i / 6 * 4) + kQuadCorners[i % 6]) return false;
+    }
+    return true;
+}
+
+bool close(float a, float b, float tolerance) {
+    return std::abs(a - b) <= tolerance;
+}
+
+bool sameColour(const SDL_Color& a, const SDL_Color& b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
 SDL_BlendMode toSdl(BlendMode blend) {
     return blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
 }
@@ -30,6 +49,14 @@ SDL_BlendMode toSdl(BlendMode blend) {
 
 SdlRenderer::SdlRenderer(RendererHandle renderer) : renderer_(std::move(renderer)) {
     SDL_SetRenderDrawBlendMode(renderer_.get(), SDL_BLENDMODE_BLEND);
+    SDL_RendererInfo info;
+    quadCopies_ = SDL_GetRendererInfo(renderer_.get(), &info) == 0 &&
+                  (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+void SdlRenderer::setQuadCopies(bool on) {
+    flush();
+    quadCopies_ = on;
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -98,7 +125,24 @@ void SdlRenderer::flush() {
     } else {
         SDL_SetRenderDrawBlendMode(renderer_.get(), toSdl(pendingBlend_));
     }
-    if (!pendingTexture_ || sdlTexture) {
+    if (sdlTexture && quadCopies_ && isQuadList(indices_, vertices_.size())) {
+        std::vector<SDL_Vertex> rest;
+        std::vector<int> restIndices;
+        for (size_t first = 0; first < vertices_.size(); first += 4) {
+            if (tryCopyQuad(sdlTexture, *pendingTexture_, &vertices_[first])) continue;
+            for (int corner : kQuadCorners) restIndices.push_back(int(rest.size()) + corner);
+            rest.insert(rest.end(), vertices_.begin() + long(first),
+                        vertices_.begin() + long(first) + 4);
+        }
+        vertices_ = std::move(rest);
+        indices_ = std::move(restIndices);
+    }
+    if (!vertices_.empty() && (!pendingTexture_ || sdlTexture)) {
+        if (sdlTexture) {
+            // Colour comes from the vertices; clear what a copy may have left on the texture.
+            SDL_SetTextureColorMod(sdlTexture, 255, 255, 255);
+            SDL_SetTextureAlphaMod(sdlTexture, 255);
+        }
         if (SDL_RenderGeometry(renderer_.get(), sdlTexture, vertices_.data(), int(vertices_.size()),
                                indices_.data(), int(indices_.size())) != 0) {
             logError("SDL_RenderGeometry failed: %s", SDL_GetError());
@@ -108,6 +152,55 @@ void SdlRenderer::flush() {
     vertices_.clear();
     indices_.clear();
     pendingTexture_ = nullptr;
+}
+
+// A rectangle (turned any way, not mirrored) showing an upright texture rectangle in one colour
+// is drawn as a copy; anything else stays geometry.
+bool SdlRenderer::tryCopyQuad(SDL_Texture* texture, const Texture& source,
+                              const SDL_Vertex* corners) {
+    const SDL_FPoint p0 = corners[0].position;
+    const SDL_FPoint p1 = corners[1].position;
+    const SDL_FPoint p2 = corners[2].position;
+    const SDL_FPoint p3 = corners[3].position;
+    const float ax = p1.x - p0.x, ay = p1.y - p0.y;  // along the bottom edge
+    const float bx = p3.x - p0.x, by = p3.y - p0.y;  // up the left edge
+    const float width = std::hypot(ax, ay);
+    const float height = std::hypot(bx, by);
+    if (width < 1 || height < 1) return false;
+    if (!close(ax * bx + ay * by, 0, 0.01f * width * height)) return false;  // not square-cornered
+    if (ax * by - ay * bx >= 0) return false;                                // mirrored
+    if (!close(p2.x, p0.x + ax + bx, 0.05f) || !close(p2.y, p0.y + ay + by, 0.05f)) return false;
+    for (int k = 1; k < 4; ++k) {
+        if (!sameColour(corners[k].color, corners[0].color)) return false;
+    }
+    const SDL_FPoint lowLeft = corners[0].tex_coord;
+    const SDL_FPoint upRight = corners[2].tex_coord;
+    if (corners[1].tex_coord.x != upRight.x || corners[1].tex_coord.y != lowLeft.y ||
+        corners[3].tex_coord.x != lowLeft.x || corners[3].tex_coord.y != upRight.y ||
+        upRight.x <= lowLeft.x || upRight.y >= lowLeft.y) {
+        return false;  // stored turned, flipped or stretched across the texture
+    }
+    const float left = lowLeft.x * float(source.width());
+    const float top = upRight.y * float(source.height());
+    const float right = upRight.x * float(source.width());
+    const float bottom = lowLeft.y * float(source.height());
+    const SDL_Rect from{int(std::lround(left)), int(std::lround(top)),
+                        int(std::lround(right - left)), int(std::lround(bottom - top))};
+    if (!close(float(from.x), left, 0.01f) || !close(float(from.y), top, 0.01f) ||
+        !close(float(from.w), right - left, 0.01f) || !close(float(from.h), bottom - top, 0.01f)) {
+        return false;  // copies take whole texels only
+    }
+    const float centreX = p0.x + (ax + bx) / 2;
+    const float centreY = p0.y + (ay + by) / 2;
+    const SDL_FRect to{centreX - width / 2, centreY - height / 2, width, height};
+    const SDL_Color colour = corners[0].color;
+    SDL_SetTextureColorMod(texture, colour.r, colour.g, colour.b);
+    SDL_SetTextureAlphaMod(texture, colour.a);
+    const double angle = radiansToDegrees(std::atan2(ay, ax));
+    if (SDL_RenderCopyExF(renderer_.get(), texture, &from, &to, angle, nullptr, SDL_FLIP_NONE) != 0)
+        return false;
+    ++submissions_;
+    return true;
 }
 
 SDL_Texture* SdlRenderer::prepareTexture(const Texture& texture) {

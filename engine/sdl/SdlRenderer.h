@@ -1,7 +1,9 @@
 #pragma once
-// The desktop renderer: engine triangles through SDL_RenderGeometry. Consecutive triangles that
-// share a texture and blend mode are collected and submitted in one call; that measured faster
-// than one call per sprite on the software renderer (bench_render_batch).
+// The desktop renderer. Consecutive triangles that share a texture and blend mode are collected
+// into one SDL_RenderGeometry call. On the software renderer, plain sprite quads (an upright or
+// turned rectangle, one colour) go through SDL_RenderCopyEx instead: there that measured about a
+// third faster than geometry, batched or not, while on accelerated renderers the single geometry
+// call wins (bench_render_batch).
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -39,12 +41,15 @@ public:
 
     /// Off: every drawTriangles call is submitted on its own (for measuring).
     void setBatching(bool on);
+    /// Plain quads as SDL_RenderCopyEx (default: on for the software renderer only).
+    void setQuadCopies(bool on);
     /// SDL geometry submissions since beginFrame.
     unsigned submissionCount() const { return submissions_; }
     SDL_Renderer* sdlRenderer() const { return renderer_.get(); }
 
 private:
     void flush();
+    bool tryCopyQuad(SDL_Texture* texture, const Texture& source, const SDL_Vertex* corners);
     SDL_Texture* prepareTexture(const Texture& texture);
     SDL_FPoint toPixels(Vec2 designPoint) const;
     void setClip(const Rect& pixels);
@@ -58,6 +63,7 @@ private:
     float designHeight_ = 0;
 
     bool batching_ = true;
+    bool quadCopies_ = false;
     const Texture* pendingTexture_ = nullptr;
     BlendMode pendingBlend_ = BlendMode::Normal;
     std::vector<SDL_Vertex> vertices_;

@@ -317,8 +317,12 @@ TEST_F(RenderSceneTest, ABatchIsOneSubmissionAndTheWindowShowsTheDesignAreaLette
     scene->addChild(batch);
     scene->addChild(LayerColor::create(kRed, Size(1024, 100)), -1);
     director.runWithScene(scene);
+    host_->renderer().setQuadCopies(false);
     runFrames(1);
     EXPECT_EQ(host_->renderer().submissionCount(), 2u);  // the layer, then the whole batch
+    host_->renderer().setQuadCopies(true);
+    runFrames(1);
+    EXPECT_EQ(host_->renderer().submissionCount(), 51u);  // the layer, then a copy per sprite
 
     // The window's own frame: grow the drawable to a tall 1024 x 1000 target and look at it.
     SDL_Renderer* sdl = host_->renderer().sdlRenderer();
