@@ -2,7 +2,8 @@
 // The director runs the frame loop over one running scene and owns the engine's services.
 //
 // One frame (mainLoop):
-//   1. main-thread tasks posted from other threads (texture completions, host callbacks), in order;
+//   1. main-thread tasks posted from other threads (host callbacks), in order, then the texture
+//      cache's finished asynchronous loads; both happen even while the loop is stopped;
 //   2. when the loop is running: the scheduler's tick (timers, then actions);
 //   3. a scene change asked for during the frame takes effect;
 //   4. the running scene is drawn (when a renderer is attached).

@@ -3,6 +3,8 @@
 #include "CoreFixture.h"
 #include "engine/Actions.h"
 #include "engine/Clock.h"
+#include "engine/FileUtils.h"
+#include "engine/UserDefault.h"
 
 namespace {
 
@@ -133,6 +135,29 @@ TEST_F(DirectorTest, TasksFromOtherThreadsRunOnTheMainThreadInOrder) {
     EXPECT_EQ(nested, 0) << "a task posted by a task waits for the next frame";
     runner_.step();
     EXPECT_EQ(nested, 1);
+}
+
+TEST_F(DirectorTest, ResetDropsTheOldWorldAndPointsServicesAtTheNewFolders) {
+    auto old = runScene();
+    int ticks = 0;
+    old->schedule("tick", [&](float) { ++ticks; });
+    director().setFrameSize({300, 300});
+    director().stopAnimation();
+
+    auto folder = engine::freshTestFolder("engine_core/reset-target");
+    auto clock = std::make_shared<engine::VirtualClock>(engine::WallTime{42, 0});
+    director().reset({"/nonexistent-assets", folder, clock});
+    EXPECT_FALSE(old->isRunning());
+    EXPECT_FALSE(old->isScheduled("tick"));
+    EXPECT_EQ(director().getRunningScene(), nullptr);
+    EXPECT_TRUE(director().isAnimating());
+    EXPECT_EQ(director().getFrameSize(), (engine::Size{1024, 600}));
+    EXPECT_EQ(director().clock().now().seconds, 42);
+    EXPECT_EQ(director().userDefault().file(), folder / "settings.json");
+    EXPECT_EQ(director().fileUtils().writablePath(), folder);
+    EXPECT_EQ(director().getAnimationInterval(), 1.0 / 60);
+    runner_.step(3);
+    EXPECT_EQ(ticks, 0);
 }
 
 // --- Resolution -----------------------------------------------------------------------------
