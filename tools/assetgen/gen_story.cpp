@@ -2,6 +2,7 @@
 // pictures with the skip button (Parts 1.2, 8.3, image files under
 // marble/tutorial/).
 #include <cmath>
+#include <filesystem>
 
 #include "faces.h"
 #include "gen.h"
@@ -434,6 +435,7 @@ void genTutorial(Ctx& c) {
     tmp.out = c.sheets + "/.tmp";
     tmp.sheets = c.sheets;
     writeAtlas(tmp, "marble_tutorial_pictures.plist", sheet);
+    std::filesystem::remove_all(tmp.out);  // only the sheet is kept
 }
 
 }  // namespace ag
