@@ -26,18 +26,6 @@ bool parseNumber(std::string_view text, Number& out) {
     return ec == std::errc() && end == text.data() + text.size();
 }
 
-bool stringAsDouble(const std::string& text, double& out) {
-    return parseNumber(text, out);
-}
-
-bool stringAsInt64(const std::string& text, int64_t& out) {
-    if (parseNumber(text, out)) return true;
-    double real = 0;
-    if (!parseNumber(text, real) || !std::isfinite(real)) return false;
-    out = static_cast<int64_t>(real);
-    return true;
-}
-
 template <typename Int>
 Int clampedTo(int64_t v) {
     if (v < std::numeric_limits<Int>::min()) return std::numeric_limits<Int>::min();
@@ -52,6 +40,14 @@ int64_t realAsInt64(double v) {
     if (v >= double(std::numeric_limits<int64_t>::max()))
         return std::numeric_limits<int64_t>::max();
     return static_cast<int64_t>(v);
+}
+
+bool stringAsInt64(std::string_view text, int64_t& out) {
+    if (parseNumber(text, out)) return true;
+    double real = 0;
+    if (!parseNumber(text, real) || std::isnan(real)) return false;
+    out = realAsInt64(real);
+    return true;
 }
 
 std::string realAsString(double v) {
@@ -75,7 +71,7 @@ bool Value::asBool(bool fallback) const {
             if (text == "true" || text == "yes" || text == "YES") return true;
             if (text == "false" || text == "no" || text == "NO") return false;
             double number = 0;
-            return stringAsDouble(std::string(text), number) ? number != 0 : fallback;
+            return parseNumber(text, number) ? number != 0 : fallback;
         }
         default:
             return fallback;
@@ -119,7 +115,7 @@ double Value::asDouble(double fallback) const {
             return std::get<double>(data_);
         case Type::String: {
             double number = 0;
-            return stringAsDouble(std::get<std::string>(data_), number) ? number : fallback;
+            return parseNumber(std::get<std::string>(data_), number) ? number : fallback;
         }
         default:
             return fallback;

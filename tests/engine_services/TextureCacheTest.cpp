@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "ServiceTestSupport.h"
+#include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Headless.h"
 #include "engine/TextureCache.h"
@@ -197,6 +198,32 @@ TEST_F(TextureCacheTest, ShuttingDownWithLoadsPendingIsSafe) {
         }
     }
     EXPECT_EQ(completions, 0) << "completions only ever run from deliverCompletions";
+}
+
+TEST_F(TextureCacheTest, TheDirectorDeliversAChainOfLoadsOneFramePerStep) {
+    engine::HeadlessRunner runner(engine::freshTestFolder("texture_cache_data"), folder);
+    auto& cache = engine::Director::instance().textureCache();
+    cache.addImage("small2.png");
+    // Like a loading screen: each completion asks for the next file.
+    const std::vector<std::string> files = {"small0.png", "small2.png", "small1.png"};
+    std::vector<uint64_t> completedInFrame;
+    std::function<void()> loadNext = [&] {
+        size_t next = completedInFrame.size();
+        cache.addImageAsync(files[next], [&, next](TexturePtr texture) {
+            EXPECT_TRUE(texture) << files[next];
+            completedInFrame.push_back(engine::Director::instance().getTotalFrames());
+            if (completedInFrame.size() < files.size()) loadNext();
+        });
+    };
+    loadNext();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (completedInFrame.size() < files.size() && std::chrono::steady_clock::now() < deadline) {
+        runner.step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(completedInFrame.size(), files.size());
+    EXPECT_LT(completedInFrame[0], completedInFrame[1]);
+    EXPECT_LT(completedInFrame[1], completedInFrame[2]) << "a cached file still waits a frame";
 }
 
 }  // namespace

@@ -67,6 +67,8 @@ TEST(Value, HugeNumbersClampInsteadOfWrapping) {
     EXPECT_EQ(Value(int64_t{1} << 40).asInt(), std::numeric_limits<int>::max());
     EXPECT_EQ(Value(-1e300).asInt64(), std::numeric_limits<int64_t>::min());
     EXPECT_EQ(Value(std::numeric_limits<double>::quiet_NaN()).asInt(5), 0);
+    EXPECT_EQ(Value("1e300").asInt64(), std::numeric_limits<int64_t>::max());
+    EXPECT_EQ(Value("99999999999").asInt(), std::numeric_limits<int>::max());
 }
 
 TEST(Value, NullIsFilledInPlace) {
