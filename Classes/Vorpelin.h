@@ -1,0 +1,90 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/PhysicsSprite.h"
+
+class b2Fixture;
+class VorpelinShadow;
+
+// An ordinary marble. It keeps the pit and surface fixtures it touches; surfaces change its
+// damping once per surface, however many patches of it overlap.
+class Vorpelin : public engine::PhysicsSprite {
+public:
+    static std::shared_ptr<Vorpelin> createWithSpriteFrameName(const std::string& frameName);
+    static std::shared_ptr<Vorpelin> createWithSpriteFrame(engine::SpriteFramePtr frame);
+    static std::shared_ptr<Vorpelin> createWithTexture(engine::TexturePtr texture);
+    static std::shared_ptr<Vorpelin> create(const std::string& imageFile);
+
+    virtual void createExpressions();
+    virtual void expressionIdle();
+    virtual void expressionHappy();
+    virtual void addContactFixture(b2Fixture* fixture);
+    virtual void removeContactFixture(b2Fixture* fixture);
+    virtual bool isStop();
+    virtual void expressionReset();
+
+    void setExpression(engine::SpritePtr expression);
+    engine::Sprite* getExpression() const { return expression_.get(); }
+    engine::Sprite* getWing() const { return wing_.get(); }
+    void setShadow(std::shared_ptr<VorpelinShadow> shadow);
+    const std::shared_ptr<VorpelinShadow>& getShadow() const { return shadow_; }
+    // The copy in the guide world; its user data becomes this marble.
+    void setSimulationBody(b2Body* body);
+    b2Body* getSimulationBody() const { return simulationBody_; }
+    void setType(int type) { type_ = type; }
+    int getType() const { return type_; }
+
+    void updateExpressionAndShadowPosition();
+    bool isTouched(engine::Vec2 point, float worldScale) const;
+
+    bool isOnWater() const;
+    bool isOnCrack() const;
+    bool isOnGrass() const;
+    bool isOnSpeedPad() const;
+    bool isStillInPitHell() const;
+    const std::vector<b2Fixture*>& getContactFixtures() const { return contactFixtures_; }
+
+protected:
+    template <class Actor, class Source>
+    static std::shared_ptr<Actor> createActor(const Source& source);
+
+    struct SurfaceState {
+        bool inPit, water, crack, grass, speedPad;
+    };
+    SurfaceState surfaceState() const;
+    void applySurfaceChanges(const SurfaceState& before, const SurfaceState& after);
+    virtual void pitStateChanged(bool inPit);
+    void changeLinearDamping(float delta);
+
+    // Plays frames (all under "expression/") on the expression sprite, forever or once
+    // followed by `then`.
+    void playExpression(const std::vector<std::string>& frames, float delay, bool forever,
+                        std::function<void()> then = {});
+
+    engine::SpritePtr expression_;
+    engine::SpritePtr wing_;
+
+private:
+    std::vector<b2Fixture*> contactFixtures_;
+    std::shared_ptr<VorpelinShadow> shadow_;
+    b2Body* simulationBody_ = nullptr;
+    int type_ = 1;
+};
+
+// Frame lists are written as runs: {"a.png", 3} is "a.png" three times.
+std::vector<std::string> expandFrameRuns(const std::vector<std::pair<std::string, int>>& runs);
+
+template <class Actor, class Source>
+std::shared_ptr<Actor> Vorpelin::createActor(const Source& source) {
+    auto actor = std::make_shared<Actor>();
+    if constexpr (std::is_same_v<Source, engine::TexturePtr>) {
+        actor->setTexture(source);
+    } else {
+        actor->setSpriteFrame(source);
+    }
+    actor->createExpressions();
+    return actor;
+}
