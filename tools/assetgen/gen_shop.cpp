@@ -44,6 +44,11 @@ FrameDef pageDot(const std::string& name, bool on) {
             }};
 }
 
+void burst(cairo_t* cr, double cx, double cy, double r) {
+    star(cr, cx, cy, r, r * 0.5, 8, 0.2);
+    fillStroke(cr, hex(0xffb31a), 2.5, INK, 0.9);
+}
+
 FrameDef backButton(const std::string& name) { return labelButton(name, 150, 64, hex(0xe8404a), "Back", "arrow_left"); }
 
 void shopScene(Ctx& c) {
@@ -181,30 +186,44 @@ void collectionScene(Ctx& c) {
     writeAtlas(c, "scene/collectionscene.plist", f);
 }
 
-// achievement type icons (Part 2.3 types 1 to 20, in the catalogue's order of counters)
+// achievement type icons: the counter each type compares (Part 2.3)
 void achievementIcon(cairo_t* cr, int t, double w) {
     double c = w / 2;
+    const uint32_t gem[4] = {0x3ddc84, 0x3d8bff, 0xff3d5a, 0xffc93d};
+    const uint32_t stage[4] = {0x7cc95a, 0xf2d08a, 0xbfe6ff, 0x5a5f9a};
     switch (t) {
-    case 1: drawIcon(cr, "gem", c, c, 56, hex(0x3ddc84)); break;
-    case 2: drawIcon(cr, "gem", c, c, 56, hex(0x3d8bff)); break;
-    case 3: drawIcon(cr, "gem", c, c, 56, hex(0xff3d5a)); break;
-    case 4: drawIcon(cr, "gem", c, c, 56, hex(0xffc93d)); break;
-    case 5: drawIcon(cr, "star", c, c, 60, hex(0xffd23d)); break;
-    case 6: marbleWithFace(cr, 1, c, c, 26, "happy", 2); break;
-    case 7: drawIcon(cr, "arrow_right", c, c, 56, hex(0xff9f1c)); break;
-    case 8: drawIcon(cr, "heart", c, c, 56, hex(0xff3d5a)); break;
-    case 9: drawIcon(cr, "cart", c, c, 56, hex(0x3f8ae8)); break;
-    case 10: drawIcon(cr, "shirt", c, c, 56, hex(0xff6fb5)); break;
-    case 11: heroWithFace(cr, c, c, 26, "pu", 1); break;
-    case 12: drawIcon(cr, "bolt", c, c, 56, hex(0xffe14d)); break;
-    case 13: drawIcon(cr, "retry", c, c, 52, hex(0x7ed957)); break;
-    case 14: drawIcon(cr, "trophy", c, c, 56, hex(0xffc93d)); break;
-    case 15: drawIcon(cr, "cross", c, c, 50, hex(0x9a9aa8)); break;
-    case 16: drawIcon(cr, "f", c, c, 56, hex(0x3b5998)); break;
-    case 17: drawIcon(cr, "run", c, c, 56, heroColor()); break;
-    case 18: heroWithFace(cr, c, c, 26, "happy", 4); break;
-    case 19: drawIcon(cr, "globe", c, c, 56, hex(0x3fa9f5)); break;
-    default: drawIcon(cr, "star", c, c, 62, hex(0xff6fb5)); break;
+    case 1:  // lifetime gems: a heap of all colours
+        for (int k = 0; k < 4; ++k) drawIcon(cr, "gem", c - 16 + (k % 2) * 32, c - 10 + (k / 2) * 22 - (k % 2) * 4, 34, hex(gem[k]));
+        break;
+    case 2: case 3: case 4: case 5: drawIcon(cr, "gem", c, c, 56, hex(gem[t - 2])); break;  // gems by colour
+    case 6: drawIcon(cr, "cart", c, c, 56, hex(0x3f8ae8)); break;                            // gems spent
+    case 7: drawIcon(cr, "f", c, c, 56, hex(0x3b5998)); break;                               // shares
+    case 8:                                                                                   // shots
+        heroWithFace(cr, c - 12, c, 18, "pu", 1);
+        drawIcon(cr, "arrow_right", c + 22, c, 30, hex(0xffe14d));
+        break;
+    case 9: drawIcon(cr, "bolt", c, c, 56, hex(0xffe14d)); break;  // power-ups used
+    case 10: case 11: case 12: case 13:                            // levels finished, stages 1 to 4
+        cairo_arc(cr, c, c, 28, 0, 2 * M_PI);
+        fillStroke(cr, hex(stage[t - 10]), 3.5);
+        drawIcon(cr, "check", c, c, 40, hex(0x3fbf4a));
+        break;
+    case 14: drawIcon(cr, "star", c, c, 60, hex(0xffd23d)); break;  // stars
+    case 15:                                                         // obstacles destroyed
+        roundRect(cr, c - 22, c - 22, 44, 44, 5);
+        fillStroke(cr, hex(0xc8894a), 3.5);
+        burst(cr, c, c, 26);
+        break;
+    case 16: marbleWithFace(cr, 1, c, c, 26, "happy", 2); break;  // marbles saved
+    case 17:                                                       // playing time: a clock
+        cairo_arc(cr, c, c, 27, 0, 2 * M_PI);
+        fillStroke(cr, {1, 1, 1}, 4);
+        line(cr, c, c, c, c - 18, 4);
+        line(cr, c, c, c + 13, c + 5, 4);
+        break;
+    case 18: heroWithFace(cr, c, c, 26, "dead", 3); break;                 // deaths
+    case 19: drawIcon(cr, "heart", c, c, 56, hex(0xff3d5a)); break;        // revives
+    default: drawIcon(cr, "play", c, c, 56, hex(0x3fbf4a)); break;         // start button presses
     }
     text(cr, std::to_string(t), F_COMIC_BOLD, 16, w - 12, w - 10, {1, 1, 1}, INK, 2);
 }
