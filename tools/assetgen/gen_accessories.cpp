@@ -356,13 +356,29 @@ void drawMouth(cairo_t* cr, int k, double w, double h) {
         fillStroke(cr, var == 0 ? hex(0xff4a6a) : var == 1 ? hex(0xffc93d) : hex(0x8a4fd0), 2.5);
         break;
     }
-    if (var >= 1 && kind < 3) {  // extras on later styles: a chin tuft or a star
-        if (var == 1) {
-            polyPath(cr, {{cx - 6, y + 20}, {cx + 6, y + 20}, {cx, y + 30}});
-            fillStroke(cr, hc, 2);
-        } else {
-            star(cr, cx + 30, y + 18, 6, 2.5, 5);
+    // later styles of the same mouth get their own extras, so that all 29 differ
+    if (var >= 1) {
+        if (kind < 3 || kind == 7) {  // hair styles: a chin tuft, or a star
+            if (var == 1) {
+                polyPath(cr, {{cx - 6, y + 20}, {cx + 6, y + 20}, {cx, y + 30}});
+                fillStroke(cr, hc, 2);
+            } else {
+                star(cr, cx + 30, y + 18, 6, 2.5, 5);
+                fillStroke(cr, hex(0xffe45c), 1.5);
+            }
+        } else if (var == 1) {  // a thin pencil moustache above
+            cairo_new_path(cr);
+            cairo_move_to(cr, cx - 18, y - 2);
+            cairo_curve_to(cr, cx - 8, y - 8, cx - 2, y - 6, cx, y - 4);
+            cairo_curve_to(cr, cx + 2, y - 6, cx + 8, y - 8, cx + 18, y - 2);
+            setc(cr, hc);
+            cairo_set_line_width(cr, 3.5);
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+            cairo_stroke(cr);
+        } else {  // a gold tooth sparkle and rosy cheeks
+            star(cr, cx - 26, y + 6, 6, 2.5, 4, 0);
             fillStroke(cr, hex(0xffe45c), 1.5);
+            blush(cr, cx + 30, y + 4, 4);
         }
     }
     (void)h;
