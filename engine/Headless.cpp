@@ -1,5 +1,7 @@
 #include "engine/Headless.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <system_error>
@@ -82,7 +84,8 @@ std::filesystem::path freshTestFolder(const std::string& name) {
     const char* root = std::getenv("QUORBLY_TEST_TMP");
     std::filesystem::path base = root ? std::filesystem::path(root)
                                       : std::filesystem::temp_directory_path() / "quorbly-tests";
-    std::filesystem::path folder = base / name;
+    // ctest runs the cases of one binary as parallel processes: keep their folders apart.
+    std::filesystem::path folder = base / (name + "-" + std::to_string(::getpid()));
     emptyFolder(folder);
     return folder;
 }

@@ -41,7 +41,8 @@ private:
     double microsecondRemainder_ = 0;
 };
 
-/// The folder tests write into: $QUORBLY_TEST_TMP/<name> (or the system temp folder), emptied.
+/// The folder tests write into: $QUORBLY_TEST_TMP/<name>-<pid> (or the system temp folder),
+/// emptied.
 std::filesystem::path freshTestFolder(const std::string& name);
 
 }  // namespace engine
