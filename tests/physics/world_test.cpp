@@ -1,0 +1,308 @@
+#include <box2d/box2d.h>
+
+#include "BoardFixture.h"
+#include "Gem.h"
+#include "Obstacle.h"
+#include "PitHell.h"
+#include "Sprite_PowerBarArrow.h"
+#include "Vorpelin.h"
+
+using engine::Vec2;
+
+namespace physics_test {
+namespace {
+
+class WorldTest : public BoardTest {};
+
+TEST_F(WorldTest, FixedStepRunsOncePerThirtiethWithOneStepOfCatchUp) {
+    Entity_Level l = level(2, 1, {400, 550});
+    build(l);
+    drag({-150, 0});
+    ASSERT_TRUE(world->isRunning());
+
+    long before = world->getStepCount();
+    runner.step(1, 0.5f);
+    EXPECT_EQ(world->getStepCount() - before, 1) << "a long frame catches up one step only";
+
+    std::vector<long> stepsPerFrame;
+    for (int i = 0; i < 6; ++i) {
+        long at = world->getStepCount();
+        runner.step(1, 1.0f / 60);
+        stepsPerFrame.push_back(world->getStepCount() - at);
+    }
+    EXPECT_EQ(stepsPerFrame, (std::vector<long>{0, 1, 0, 1, 0, 1}));
+}
+
+TEST_F(WorldTest, ScaleOutsideHalfToOneAndAHalfIsIgnored) {
+    build(level(2, 2, {400, 550}));
+    struct Case {
+        float asked;
+        float expected;
+    };
+    for (Case c : {Case{0.49f, 1.0f}, Case{1.51f, 1.0f}, Case{0.5f, 0.5f}, Case{1.5f, 1.5f}}) {
+        world->setScale(1.0f, {512, 300});
+        world->setScale(c.asked, {512, 300});
+        EXPECT_FLOAT_EQ(world->getScale(), c.expected) << "asked " << c.asked;
+    }
+}
+
+TEST_F(WorldTest, ViewStaysOnTheBoardAndASmallBoardKeepsToTheLowerLeft) {
+    build(level(2, 2, {400, 550}));
+    world->setScale(1.0f, {0, 0});
+    const engine::Size extent = world->getBoardExtent();
+    EXPECT_EQ(world->keepOnBoundary({100, 80}), Vec2(0, 0));
+    EXPECT_EQ(world->keepOnBoundary({-5000, -5000}),
+              Vec2(1024 - extent.width, 600 - extent.height));
+    EXPECT_EQ(world->keepOnBoundary({-300, -200}), Vec2(-300, -200));
+
+    // A 1 x 1 board at half scale is 762 x 550 points: smaller than the window both ways.
+    world.reset();
+    engine::Director::instance().clearScenes();
+    build(level(1, 1, {400, 550}));
+    world->setScale(0.5f, {0, 0});
+    EXPECT_EQ(world->keepOnBoundary({120, -40}), Vec2(0, 0));
+    world->setCenter(hero().getPosition(), false);
+    EXPECT_EQ(world->getPosition(), Vec2(0, 0));
+}
+
+TEST_F(WorldTest, ShootingGuideNeedsAnArrowAndEveryBuildSpendsOne) {
+    Entity_Level l = level(1, 1, {400, 550});
+    l.marbles.push_back({1, {800, 550}});
+    l.obstacles.push_back({"rock", {600, 700}, 0});
+    l.obstacles.push_back({"pool", {600, 400}, 0});
+
+    Entity_UserData::getInstance()->arrowCount = 0;
+    build(l);
+    EXPECT_FALSE(world->isGuideActive());
+    EXPECT_EQ(world->getGuideWorld()->GetBodyCount(), 0);
+    EXPECT_EQ(hero().getSimulationBody(), nullptr);
+
+    Entity_UserData::getInstance()->arrowCount = 3;
+    world.reset();
+    engine::Director::instance().clearScenes();
+    build(l);
+    EXPECT_TRUE(world->isGuideActive());
+    EXPECT_EQ(Entity_UserData::getInstance()->arrowCount, 2);
+    // Borders, hero, the marble and the rock; the water patch has no copy.
+    EXPECT_EQ(world->getGuideWorld()->GetBodyCount(), 4);
+
+    world->resetAll();
+    world->initWorld();
+    world->createWorldLevel();
+    EXPECT_EQ(Entity_UserData::getInstance()->arrowCount, 1) << "a retry spends another arrow";
+}
+
+TEST_F(WorldTest, GuideDotsPreviewTheHerosPathWithoutMovingIt) {
+    Entity_UserData::getInstance()->arrowCount = 1;
+    build(level(2, 1, {400, 550}));
+    drag({-60, 0}, false);
+    ASSERT_TRUE(world->getDotBatch()->isVisible());
+    const auto& dots = world->getDots();
+    // 20 m/s for 0.01 s per dot, slowed a little by the copy's damping.
+    EXPECT_NEAR(dots.front()->getPositionX() - 400, 20 * 0.01f * 32, 0.5f);
+    EXPECT_GT(dots.back()->getPositionX(), dots[10]->getPositionX());
+    EXPECT_NEAR(dots.back()->getPositionY(), 550, 0.01f);
+    EXPECT_EQ(hero().getPosition(), Vec2(400, 550));
+    runner.touchUp(screen({340, 550}));
+    EXPECT_FALSE(world->getDotBatch()->isVisible());
+}
+
+TEST_F(WorldTest, ReleaseMustBeFartherThanFiftyPointsAndSetsAThirdOfTheDrag) {
+    struct Case {
+        Vec2 drag;
+        bool shoots;
+        b2Vec2 velocity;
+    };
+    for (Case c : {Case{{-50, 0}, false, {0, 0}}, Case{{-51, 0}, true, {17, 0}},
+                   Case{{0, 150}, true, {0, -50}}, Case{{30, -40}, false, {0, 0}}}) {
+        delegate = {};
+        build(level(2, 1, {600, 550}));
+        drag(c.drag);
+        EXPECT_EQ(world->isRunning(), c.shoots) << c.drag.x << "," << c.drag.y;
+        EXPECT_EQ(delegate.count("shoot"), c.shoots ? 1 : 0);
+        EXPECT_FALSE(world->isAiming());
+        EXPECT_FLOAT_EQ(heroVelocity().x, c.velocity.x);
+        EXPECT_FLOAT_EQ(heroVelocity().y, c.velocity.y);
+        world.reset();
+        engine::Director::instance().clearScenes();
+    }
+}
+
+TEST_F(WorldTest, ArrowGrowsWithTheDragAndKeepsItsLastLengthInsideFiftyPoints) {
+    build(level(2, 1, {600, 550}));
+    Vec2 h = hero().getPosition();
+    runner.touchDown(screen(h));
+    struct Step {
+        float length;
+        int pieces;
+    };
+    for (Step s : {Step{51, 1}, Step{250, 3}, Step{400, 5}, Step{480, 5}, Step{30, 5}}) {
+        runner.touchMove(screen(h + Vec2(-s.length, 0)));
+        EXPECT_EQ(hero().getPowerBarArrow()->getCountArrowShowed(), s.pieces) << s.length;
+    }
+    runner.touchMove(screen(h + Vec2(-250, 0)));
+    runner.touchUp(screen(h + Vec2(-250, 0)));
+    EXPECT_EQ(hero().getPowerBarArrow()->getCountArrowShowed(), -1) << "hidden at the shot";
+}
+
+TEST_F(WorldTest, ArrowPointsWhereTheShotGoes) {
+    build(level(2, 1, {600, 550}));
+    Vec2 h = hero().getPosition();
+    struct Case {
+        Vec2 drag;
+        float rotation;  // clockwise degrees
+    };
+    for (Case c : {Case{{-100, 0}, 0}, Case{{100, 0}, 180}, Case{{0, 100}, 90},
+                   Case{{0, -100}, -90}, Case{{-100, -100}, -45}}) {
+        runner.touchDown(screen(h));
+        runner.touchMove(screen(h + c.drag));
+        EXPECT_NEAR(hero().getPowerBarArrow()->getRotation(), c.rotation, 0.01f)
+            << c.drag.x << "," << c.drag.y;
+        runner.touchMove(screen(h));
+        runner.touchUp(screen(h));
+    }
+    EXPECT_FALSE(world->isRunning());
+}
+
+TEST_F(WorldTest, RestTestBrakesBelowOneMetrePerSecondAndReportsRestOnTheNextCheck) {
+    Entity_Level l = level(1, 1, {400, 550});
+    l.marbles.push_back({1, {800, 550}});
+    build(l);
+    Vorpelin& marble = *world->getMarbles().front();
+    b2Body* body = marble.getB2Body();
+    struct Case {
+        b2Vec2 velocity;
+        bool firstAnswer;
+        b2Vec2 afterFirst;
+        bool secondAnswer;
+    };
+    for (Case c :
+         {Case{{0.99f, 0.99f}, false, {0, 0}, true}, Case{{-0.99f, 0.5f}, false, {0, 0}, true},
+          Case{{1.0f, 0}, false, {1.0f, 0}, false}, Case{{0, 0}, true, {0, 0}, true}}) {
+        body->SetLinearVelocity(c.velocity);
+        body->SetAngularVelocity(2);
+        EXPECT_EQ(marble.isStop(), c.firstAnswer) << c.velocity.x;
+        EXPECT_FLOAT_EQ(body->GetLinearVelocity().x, c.afterFirst.x);
+        EXPECT_FLOAT_EQ(body->GetLinearVelocity().y, c.afterFirst.y);
+        EXPECT_EQ(marble.isStop(), c.secondAnswer) << c.velocity.x;
+    }
+}
+
+TEST_F(WorldTest, OverlappingSurfacePatchesChangeDampingOnce) {
+    Entity_Level l = level(1, 1, {400, 700});
+    l.marbles.push_back({1, {900, 400}});
+    l.obstacles.push_back({"pool", {700, 450}, 0});
+    l.obstacles.push_back({"pool", {760, 450}, 0});
+    l.obstacles.push_back({"lawn", {1100, 450}, 0});
+    build(l);
+    Vorpelin& marble = *world->getMarbles().front();
+    b2Body* body = marble.getB2Body();
+    b2Fixture* firstPool = world->getObstacles()[0]->getB2Body()->GetFixtureList();
+    auto placeAndStep = [&](Vec2 at) {
+        body->SetTransform(physics::toMetres(at), 0);
+        body->SetLinearVelocity({0, 0});
+        world->getMainWorld()->Step(Physics_VorpelinWorld::kStep, 3, 2);
+    };
+    marble.removeContactFixture(firstPool);
+    EXPECT_FLOAT_EQ(body->GetLinearDamping(), 1.0f) << "removing an absent fixture";
+
+    struct Case {
+        Vec2 at;
+        float damping;
+        size_t contacts;
+    };
+    for (Case c : {Case{{730, 450}, 1.5f, 2}, Case{{600, 450}, 1.5f, 1}, Case{{900, 650}, 1.0f, 0},
+                   Case{{1100, 450}, 2.0f, 1}, Case{{900, 650}, 1.0f, 0}}) {
+        placeAndStep(c.at);
+        EXPECT_FLOAT_EQ(body->GetLinearDamping(), c.damping) << c.at.x << "," << c.at.y;
+        EXPECT_EQ(marble.getContactFixtures().size(), c.contacts);
+    }
+}
+
+TEST_F(WorldTest, GemTouchedByTwoMarblesIsCollectedOnce) {
+    Entity_Level l = level(2, 2, {400, 400});
+    l.marbles.push_back({1, {1500, 900}});
+    l.marbles.push_back({1, {1600, 900}});
+    build(l);
+    const size_t gemsBefore = world->getGems().size();
+    ASSERT_GT(gemsBefore, 0u);
+    Vec2 gemAt = world->getGems().front()->getPosition();
+    drag({60, 0});
+    for (size_t i = 0; i < 2; ++i) {
+        b2Body* body = world->getMarbles()[i]->getB2Body();
+        body->SetTransform(physics::toMetres(gemAt + Vec2(i == 0 ? -8.0f : 8.0f, 0)), 0);
+    }
+    runUntilEvaluated();
+    const size_t taken = gemsBefore - world->getGems().size();
+    EXPECT_GE(taken, 1u);
+    EXPECT_EQ(delegate.gems.size(), taken) << "one callback per gem taken";
+    for (const auto& gem : world->getGems()) EXPECT_NE(gem->getPosition(), gemAt);
+}
+
+// The hero stops in a large pit; the marble outside stays until the revive saves it.
+TEST_F(WorldTest, HeroRestingInAPitDiesAndTheReviveSavesTheMarblesThatWereOut) {
+    Entity_Level l = level(2, 1, {400, 550});
+    l.pits.push_back({"crater", {1450, 550}, 0});
+    l.marbles.push_back({3, {2200, 800}});
+    build(l);
+    drag({-51, 0});
+    runUntilEvaluated();
+    ASSERT_EQ(delegate.count("failed"), 1);
+    EXPECT_TRUE(world->isHeroDead());
+    EXPECT_TRUE(delegate.saved.empty());
+    EXPECT_EQ(world->getMarbles().size(), 1u);
+    long steps = world->getStepCount();
+    runner.step(30);
+    EXPECT_EQ(world->getStepCount(), steps) << "the board stands still while the hero is dead";
+
+    world->reviveHero();
+    runUntil([&] { return delegate.count("success") > 0; });
+    EXPECT_EQ(delegate.saved, (std::vector<long>{120}));
+    EXPECT_EQ(delegate.count("success"), 1);
+    EXPECT_FALSE(world->isHeroDead());
+    EXPECT_EQ(hero().getPosition(), l.start);
+}
+
+TEST_F(WorldTest, LevelWithoutMarblesIsWonAtTheFirstRest) {
+    build(level(1, 1, {400, 550}));
+    drag({-60, 0});
+    runUntilEvaluated();
+    EXPECT_EQ(delegate.count("success"), 1);
+    EXPECT_EQ(delegate.count("yippie"), 1);
+    EXPECT_FALSE(world->isRunning());
+}
+
+TEST_F(WorldTest, SavedMarblesLeaveInReverseListOrderWithTheirValues) {
+    Entity_Level l = level(2, 2, {300, 400});
+    l.pits.push_back({"hole", {1800, 1200}, 0});
+    l.marbles.push_back({1, {1200, 700}});
+    l.marbles.push_back({2, {1400, 900}});
+    l.marbles.push_back({3, {1600, 1100}});
+    l.marbles.push_back({1, {1800, 1200}});  // in the pit: stays
+    build(l);
+    drag({0, -60});
+    runUntilEvaluated();
+    EXPECT_EQ(delegate.saved, (std::vector<long>{120, 80, 100}));
+    EXPECT_EQ(delegate.count("success"), 0);
+    EXPECT_EQ(delegate.count("yippie"), 1);
+    EXPECT_EQ(world->getMarbles().size(), 1u);
+    EXPECT_EQ(world->getShadows().size(), 1u);
+    EXPECT_TRUE(world->isReady());
+    EXPECT_EQ(world->getMainWorld()->GetBodyCount(), int(1 + 1 + 1 + 1 + world->getGems().size()))
+        << "ground, hero, pit, the remaining marble and gems";
+}
+
+TEST_F(WorldTest, TouchesAreIgnoredWhileBusy) {
+    build(level(2, 1, {600, 550}));
+    world->usePowerUp(VorpelinHero::kBom);
+    EXPECT_TRUE(world->isBusy());
+    drag({-100, 0});
+    EXPECT_FALSE(world->isRunning());
+    runner.runFor(1.05f);
+    EXPECT_FALSE(world->isBusy()) << "arming blocks the board for one second";
+    drag({-100, 0});
+    EXPECT_TRUE(world->isRunning());
+}
+
+}  // namespace
+}  // namespace physics_test
