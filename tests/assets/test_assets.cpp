@@ -129,7 +129,7 @@ SDL_Surface* loadPng(const std::string& p) {
 }  // namespace
 
 TEST(Assets, ManifestIsComplete) {
-    // the numbered series the Parts require
+    // the numbered series the game requires
     std::map<std::string, int> kinds;
     for (auto& e : manifest().entries) kinds[e.kind]++;
     EXPECT_EQ(kinds["font"], 7);
@@ -337,7 +337,7 @@ TEST(Assets, ParticleFilesHaveTheirKeys) {
 }
 
 namespace {
-// the game's reading rule (Part 4.5): x from the third character to the first
+// the game's reading rule: x from the third character to the first
 // comma, y after the comma without its last two characters; points / 32
 bool readPoint(const std::string& t, double& x, double& y) {
     size_t comma = t.find(',');
@@ -428,7 +428,7 @@ TEST(Assets, ShapeFilesGiveValidPolygons) {
                 EXPECT_EQ(polygonProblem(v), "");
             }
         }
-        // the obstacles cover every kind code of Part 4.5
+        // the obstacles cover every obstacle kind code
         for (int k = 0; k <= 9; ++k) EXPECT_TRUE(kinds.count(k)) << "stage " << stage << " lacks kind " << k;
     }
 }

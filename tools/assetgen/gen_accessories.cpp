@@ -1,7 +1,7 @@
 // Accessories: 9 tops, 22 eyes, 29 mouths (atlas marble/items/items), 15
 // animated textures (marble/tattoo/tattoo) and their icons (scene/textureicon).
 //
-// Frame-to-atlas choices (the Parts name the frames but not always the atlas):
+// Frame-to-atlas choices (the game's code names the frames but not always the atlas):
 //   top_k, eye_k, mouth_k  -> marble/items/items.plist  (loaded by gameplay, main
 //                              menu, shop, costume room and collection alike)
 //   k/tattoo_n             -> marble/tattoo/tattoo.plist

@@ -1,4 +1,4 @@
-// The seven bitmap fonts of Part 3.2 (AngelCode BMFont text format, ASCII 32
+// The seven bitmap fonts of the catalogue (AngelCode BMFont text format, ASCII 32
 // to 126, one page each) drawn through FreeType (cairo-ft) from Debian font
 // packages, and the label font "fonts/VTC-GarageSale.ttf" copied from
 // fonts-comfortaa with its licence beside it.
@@ -25,7 +25,7 @@ struct FontStyle {
     const char* role;
 };
 
-// role, look: see Part 3.2's font table
+// role, look: see the catalogue's font table
 const FontStyle STYLES[7] = {
     {"gem_mainqz7", F_COMIC_BOLD, 34, {1, 1, 1}, {0.72, 1.0, 0.80}, {0.08, 0.38, 0.20}, 3, true, "gem counts"},
     {"life_mainqz7", F_COMIC_BOLD, 34, {1, 1, 1}, {1.0, 0.78, 0.84}, {0.60, 0.08, 0.20}, 3, true, "lives and timers"},
@@ -160,7 +160,7 @@ void makeFont(Ctx& c, const FontStyle& s, std::vector<cairo_surface_t*>& pages) 
 void genFonts(Ctx& c) {
     std::vector<cairo_surface_t*> pages;
     for (const FontStyle& s : STYLES) makeFont(c, s, pages);
-    // the label font (outline font of Part 3.2), with its licence
+    // the label font (the catalogue's outline font), with its licence
     copyFile(c, fontPath(F_ROUND_BOLD), "fonts/VTC-GarageSale.ttf");
     copyFile(c, "/usr/share/doc/fonts-comfortaa/copyright", "fonts/VTC-GarageSale.LICENSE.txt");
     std::string notes =

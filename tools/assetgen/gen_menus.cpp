@@ -2,7 +2,7 @@
 // the shared menu background, the studio logo, the preloaded extra images,
 // the toast box and the leaderboard panel's layout files.
 //
-// Frame-to-atlas choices: the daily-bonus dialog (Part 5.4) is opened by the
+// Frame-to-atlas choices: the daily-bonus dialog is opened by the
 // main menu, so its pictures ("main_box_dialog.png", "main_congrats.png",
 // "main_empty.png", "main_empty_green.png", "main_icon_gem.png") are in
 // scene/mainscene; its OK button "dialog_button_ok.png" is in scene/dialog,
@@ -217,7 +217,7 @@ void loadingAtlas(Ctx& c) {
 }
 
 void stageMap(Ctx& c) {
-    // the 20 mark positions of Part 1.1 (design points, y up)
+    // the 20 level-mark positions (design points, y up)
     static const double marks[20][2] = {{103, 170}, {142, 161}, {183, 143}, {234, 143}, {281, 164}, {334, 168}, {381, 159},
                                         {433, 159}, {487, 161}, {451, 129}, {505, 134}, {540, 164}, {592, 161}, {651, 155},
                                         {695, 138}, {745, 138}, {779, 164}, {727, 179}, {669, 197}, {669, 236}};
@@ -334,7 +334,7 @@ void aboutAtlas(Ctx& c) {
     writeAtlas(c, "scene/aboutscene.plist", f);
 }
 
-// the leaderboard panel's layout files (Part 9.2): a small widget tree in the
+// the leaderboard panel's layout files: a small widget tree in the
 // engine's UI-layout JSON with the names the panel looks up
 void layouts(Ctx& c) {
     writeText(c, "FacebookUi_1.ExportJson", R"({

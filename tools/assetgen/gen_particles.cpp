@@ -1,4 +1,4 @@
-// The eleven particle files the Parts name (particle/<name>.plist), each with
+// The eleven particle files the game uses (particle/<name>.plist), each with
 // its texture beside it ("textureFileName", relative to the plist) and the same
 // texture embedded as "textureImageData" (base64 of a gzip-compressed PNG).
 #include <zlib.h>
@@ -150,7 +150,7 @@ struct Emitter {
     double gravX, gravY, speed, speedVar, radAcc, radAccVar, tanAcc, tanAccVar;
 };
 
-// what each is for (Parts 4.1, 4.4, 5.1, 5.2, 5.4, 6.1)
+// what each is for
 std::vector<Emitter> emitters() {
     auto gem = [](const std::string& n, RGBA c) {
         return Emitter{n, T_SPARKLE, 32, 40, 0.5, 90, 180, 0.6, 0.2, c, {0.1, 0.1, 0.1, 0}, {c.r, c.g, c.b, 0}, {0, 0, 0, 0},

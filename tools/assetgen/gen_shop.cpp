@@ -1,4 +1,4 @@
-// Shop (Part 6.3), costume room (Part 6.4), collection and achievements (Part 6.5).
+// Shop, costume room, collection and achievements.
 //
 // Frame-to-atlas choices: the shop's power-up and other-goods icons
 // ("shop_icon_powerup_1" to 4, "shop_icon_other_5", 12 to 15) are in
@@ -186,7 +186,7 @@ void collectionScene(Ctx& c) {
     writeAtlas(c, "scene/collectionscene.plist", f);
 }
 
-// achievement type icons: the counter each type compares (Part 2.3)
+// achievement type icons: the counter each type compares
 void achievementIcon(cairo_t* cr, int t, double w) {
     double c = w / 2;
     const uint32_t gem[4] = {0x3ddc84, 0x3d8bff, 0xff3d5a, 0xffc93d};

@@ -1,6 +1,5 @@
-// The story comic (Part 6.7, atlas scene/storyscene) and the 19 tutorial
-// pictures with the skip button (Parts 1.2, 8.3, image files under
-// marble/tutorial/).
+// The story comic (atlas scene/storyscene) and the 19 tutorial pictures with the
+// skip button (image files under marble/tutorial/).
 #include <cmath>
 #include <filesystem>
 

@@ -947,7 +947,7 @@ void writeShapes(Ctx& c, const std::string& st) {
 void genStage(Ctx& c, const std::string& st) {
     std::vector<FrameDef> f;
     f.push_back({"bg.png", 1024, 600, [st](cairo_t* cr, double w, double h) { drawGround(cr, st, w, h); }});
-    // border pieces (Part 4.1 step 3): bottom strip y 0..250, top strip above
+    // border pieces: bottom strip y 0..250, top strip above
     // the field, side strips 250 wide per row; world x of the piece start:
     // 0 for the left pieces, 250 + i*1024 for the others (period 1024)
     f.push_back(borderPiece(st, "border_bottom_left.png", 1274, 250, 0, 0, 0, 250, 1274));

@@ -21,7 +21,7 @@ enum Look { L_BOULDER, L_PEBBLE, L_POND, L_GRASS, L_CRACK, L_PAD, L_WALL, L_BLOC
 
 struct ObstacleDef {
     std::string name;  // level name = frame name without ".png" = shape-file body name
-    int kind;          // Part 4.5 kind code, written as "id"
+    int kind;          // obstacle kind code, written as "id"
     Look look;
     std::vector<Prim> outline;  // each primitive is one convex polygon of the body
     std::string picture;        // what the picture shows (documentation)
