@@ -15,8 +15,8 @@ constexpr double kMargin = 250;  // board margin around the playing field, in po
 
 // "{{x,y},{w,h}}" as the atlas writes it.
 bool parseRect(const std::string& text, double out[4]) {
-    return std::sscanf(text.c_str(), "{{%lf,%lf},{%lf,%lf}}", &out[0], &out[1], &out[2],
-                       &out[3]) == 4;
+    return std::sscanf(text.c_str(), "{{%lf,%lf},{%lf,%lf}}", &out[0], &out[1], &out[2], &out[3]) ==
+           4;
 }
 
 bool isSurface(const std::string& name) {
@@ -40,8 +40,8 @@ bool Atlas::load(const std::filesystem::path& assets, const std::string& plist) 
     text << in.rdbuf();
     engine::Value root;
     if (!engine::parsePlist(text.str(), root)) return false;
-    const auto picture = (assets / plist).parent_path() /
-                         root["metadata"]["textureFileName"].asString();
+    const auto picture =
+        (assets / plist).parent_path() / root["metadata"]["textureFileName"].asString();
     sheet_.reset(cairo_image_surface_create_from_png(picture.c_str()));
     if (cairo_surface_status(sheet_.get()) != CAIRO_STATUS_SUCCESS) return false;
     for (const auto& [name, frame] : root["frames"].asDict()) {
@@ -178,8 +178,8 @@ SurfacePtr BoardPainter::paint(const Entity_Level& level,
                                double scale) {
     const double width = level.column * 1024.0 + 2 * kMargin;
     const double height = level.row * 600.0 + 2 * kMargin;
-    SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(std::ceil(width * scale)),
-                                                  int(std::ceil(height * scale))));
+    SurfacePtr surface(cairo_image_surface_create(
+        CAIRO_FORMAT_ARGB32, int(std::ceil(width * scale)), int(std::ceil(height * scale))));
     cairo_t* cr = cairo_create(surface.get());
     cairo_scale(cr, scale, scale);
     cairo_set_source_rgb(cr, 0.1, 0.1, 0.12);

@@ -71,7 +71,7 @@ private:
 };
 
 // A grid of small boards with captions, one cell per level in order.
-SurfacePtr paintSheet(const std::vector<std::pair<LevelCaption, SurfacePtr>>& cells,
-                      int columns, double cellWidth);
+SurfacePtr paintSheet(const std::vector<std::pair<LevelCaption, SurfacePtr>>& cells, int columns,
+                      double cellWidth);
 
 }  // namespace levels

@@ -53,15 +53,15 @@ Trial playSequence(const PlayFactory& factory, const std::vector<Shot>& prefix, 
 
 // Boards that differ only by a few points of hero position are the same board for the beam.
 auto boardKey(const Node& node) {
-    return std::make_tuple(node.marblesLeft, node.savedValue, int(std::lround(node.heroRest.x / 60)),
+    return std::make_tuple(node.marblesLeft, node.savedValue,
+                           int(std::lround(node.heroRest.x / 60)),
                            int(std::lround(node.heroRest.y / 60)));
 }
 
 std::vector<Node> keepBest(std::vector<Node> children, int width) {
     // more saved first; among equals the earlier candidate, so the result is reproducible
-    std::stable_sort(children.begin(), children.end(), [](const Node& a, const Node& b) {
-        return a.savedValue > b.savedValue;
-    });
+    std::stable_sort(children.begin(), children.end(),
+                     [](const Node& a, const Node& b) { return a.savedValue > b.savedValue; });
     std::vector<Node> kept;
     std::map<decltype(boardKey(children.front())), bool> seen;
     for (Node& child : children) {
@@ -84,7 +84,8 @@ std::vector<Shot> candidateShots(const SearchOptions& options) {
     const std::vector<std::pair<int, int>> armed{{1, 0}, {2, 0}, {3, 0}, {4, 12}, {4, 30}};
     for (auto [powerUp, bombAfter] : armed) {
         for (int a = 0; a < options.angleSteps; a += 2) {
-            for (float length : {100.0f, 180.0f}) shots.push_back({a * turn, length, powerUp, bombAfter});
+            for (float length : {100.0f, 180.0f})
+                shots.push_back({a * turn, length, powerUp, bombAfter});
         }
     }
     return shots;
@@ -112,7 +113,9 @@ SearchReport searchWin(const PlayFactory& factory, const SearchOptions& options)
             report.stepsSimulated += trial.steps;
             if (trial.heroDead) continue;
             const Node& parent = beam[i / candidates.size()];
-            Node child{parent.shots, parent.savedValue + trial.savedValue, trial.marblesLeft,
+            Node child{parent.shots,
+                       parent.savedValue + trial.savedValue,
+                       trial.marblesLeft,
                        {trial.heroX, trial.heroY}};
             child.shots.push_back(candidates[i % candidates.size()]);
             if (trial.won && !report.shots) report.shots = child.shots;

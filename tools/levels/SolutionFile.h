@@ -3,8 +3,8 @@
 // JSON file per level under assets/solutions so that a change to a level or to the physics
 // shows up as a failing replay. Header-only: the replay test reads it without the tool library.
 #include <rapidjson/document.h>
-#include <rapidjson/writer.h>
 #include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 #include <cmath>
 #include <filesystem>
@@ -22,7 +22,7 @@ namespace levels {
 struct Shot {
     float angleDegrees = 0;  // direction the hero is sent, counter-clockwise from +x
     float dragLength = 0;    // points between hero and release; speed is a third of it in m/s
-    int powerUp = 0;         // armed before the shot: 0 none, 1 invisible, 2 shadow, 3 magnet, 4 bomb
+    int powerUp = 0;  // armed before the shot: 0 none, 1 invisible, 2 shadow, 3 magnet, 4 bomb
     int bombAfterSteps = 0;  // with the bomb: physics steps into the shot before the tap
 
     // The release point for a hero at `hero`: opposite the shot direction.
@@ -67,10 +67,11 @@ inline std::string writeSolutionJson(const Solution& solution) {
     text += "  \"shots\": [\n";
     for (size_t i = 0; i < solution.shots.size(); ++i) {
         const Shot& shot = solution.shots[i];
-        text += "    {\"angle\": " + number(shot.angleDegrees) + ", \"length\": " +
-                number(shot.dragLength);
+        text += "    {\"angle\": " + number(shot.angleDegrees) +
+                ", \"length\": " + number(shot.dragLength);
         if (shot.powerUp != 0) text += ", \"powerUp\": " + std::to_string(shot.powerUp);
-        if (shot.powerUp == 4) text += ", \"bombAfterSteps\": " + std::to_string(shot.bombAfterSteps);
+        if (shot.powerUp == 4)
+            text += ", \"bombAfterSteps\": " + std::to_string(shot.bombAfterSteps);
         text += i + 1 < solution.shots.size() ? "},\n" : "}\n";
     }
     text += "  ]\n}\n";

@@ -55,7 +55,7 @@ private:
 // One attempt: a fresh board of the current level, scored the way the gameplay screen scores.
 class WorldPlay : public LevelPlay, private GameplayDelegate {
 public:
-    static constexpr float kFrame = 1.0f / 60;    // the game's frame rate while a shot runs
+    static constexpr float kFrame = 1.0f / 60;      // the game's frame rate while a shot runs
     static constexpr float kIdleFrame = 1.0f / 10;  // animations only: no physics is stepped
     static constexpr int kMaxShotFrames = 60 * 120;
 

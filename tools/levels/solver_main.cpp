@@ -50,7 +50,8 @@ std::optional<Options> parseOptions(int argc, char** argv) {
             return std::nullopt;
         }
     }
-    if (options.assets.empty() || (!options.bench && options.solutions.empty())) return std::nullopt;
+    if (options.assets.empty() || (!options.bench && options.solutions.empty()))
+        return std::nullopt;
     return options;
 }
 
@@ -102,7 +103,9 @@ std::vector<levels::SearchOptions> escalation(int workers) {
     return {quick, wide, armed};
 }
 
-int pitsOf(const Entity_Level& level) { return int(level.pits.size()); }
+int pitsOf(const Entity_Level& level) {
+    return int(level.pits.size());
+}
 
 bool solveLevel(levels::PlaySession& session, const Options& options, int number) {
     if (!session.selectLevel(number)) {
@@ -136,18 +139,19 @@ bool solveLevel(levels::PlaySession& session, const Options& options, int number
         std::printf("level %2d: the win did not replay\n", number);
         return false;
     }
-    levels::Solution solution{number, seed, *best, replay.last.score,
-                              level.getStar(replay.last.score), seconds};
+    levels::Solution solution{
+        number, seed, *best, replay.last.score, level.getStar(replay.last.score), seconds};
     if (options.keepBetter && previous && previous->shots.size() <= solution.shots.size()) {
         std::printf("level %2d: kept the recorded %zu-shot solution\n", number,
                     previous->shots.size());
         return true;
     }
     levels::writeSolution(options.solutions, solution);
-    std::printf("level %2d: %d x %d, %zu pits, %zu marbles: %zu shots, score %d, %d stars, "
-                "%ld shots simulated, %.1f s\n",
-                number, level.column, level.row, level.pits.size(), level.marbles.size(),
-                solution.shots.size(), solution.score, solution.stars, shotsSimulated, seconds);
+    std::printf(
+        "level %2d: %d x %d, %zu pits, %zu marbles: %zu shots, score %d, %d stars, "
+        "%ld shots simulated, %.1f s\n",
+        number, level.column, level.row, level.pits.size(), level.marbles.size(),
+        solution.shots.size(), solution.score, solution.stars, shotsSimulated, seconds);
     std::fflush(stdout);
     return true;
 }

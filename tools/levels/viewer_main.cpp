@@ -1,1 +1,110 @@
-int main() { return 0; }
+// Draws levels with their recorded solutions' hero paths, one PNG each, and a sheet of them all.
+//   quorbly_level_viewer --assets DIR --solutions DIR --out DIR [--levels 1-80] [--scale S]
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "BoardPainter.h"
+#include "ToolSession.h"
+
+namespace {
+
+struct Options {
+    std::filesystem::path assets;
+    std::filesystem::path solutions;
+    std::filesystem::path out;
+    std::vector<int> levels;
+    double scale = 0.3;
+    double sheetCellWidth = 300;
+};
+
+std::optional<Options> parseOptions(int argc, char** argv) {
+    Options options;
+    if (const char* env = std::getenv("QUORBLY_ASSETS")) options.assets = env;
+    options.levels = *levels::parseLevelList("1-80");
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--assets" && hasValue) {
+            options.assets = argv[++i];
+        } else if (arg == "--solutions" && hasValue) {
+            options.solutions = argv[++i];
+        } else if (arg == "--out" && hasValue) {
+            options.out = argv[++i];
+        } else if (arg == "--levels" && hasValue) {
+            auto list = levels::parseLevelList(argv[++i]);
+            if (!list) return std::nullopt;
+            options.levels = *list;
+        } else if (arg == "--scale" && hasValue) {
+            options.scale = std::atof(argv[++i]);
+            if (options.scale <= 0 || options.scale > 2) return std::nullopt;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (options.assets.empty() || options.out.empty()) return std::nullopt;
+    return options;
+}
+
+bool writePng(const levels::SurfacePtr& surface, const std::filesystem::path& path) {
+    return cairo_surface_write_to_png(surface.get(), path.c_str()) == CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    auto options = parseOptions(argc, argv);
+    if (!options) {
+        std::fprintf(stderr,
+                     "usage: %s --assets DIR --out DIR [--solutions DIR] [--levels 1-80] "
+                     "[--scale S]\n",
+                     argv[0]);
+        return 2;
+    }
+    std::filesystem::create_directories(options->out);
+    levels::ScratchFolder scratch("viewer");
+    levels::PlaySession session(scratch.path() / "data", options->assets);
+    std::vector<std::pair<levels::LevelCaption, levels::SurfacePtr>> cells;
+    int failures = 0;
+    for (int number : options->levels) {
+        if (!session.selectLevel(number)) {
+            std::fprintf(stderr, "level %d: does not load\n", number);
+            ++failures;
+            continue;
+        }
+        const auto level = GlobalVariable::getInstance()->getCurrentLevel();
+        levels::LevelCaption caption{number, 0, 0};
+        std::vector<std::vector<engine::Vec2>> paths;
+        if (!options->solutions.empty()) {
+            if (auto solution = levels::readSolution(options->solutions, number)) {
+                const auto replay =
+                    levels::replayShots(session, solution->gemSeed, solution->shots);
+                paths = replay.heroPaths;
+                caption.stars = replay.last.won ? level->getStar(replay.last.score) : 0;
+                caption.shots = int(solution->shots.size());
+                if (!replay.last.won)
+                    std::fprintf(stderr, "level %d: solution no longer wins\n", number);
+            }
+        }
+        const std::string stage = GlobalVariable::getInstance()->currentStageKey;
+        levels::BoardPainter painter(options->assets, stage);
+        if (!painter.ready()) {
+            std::fprintf(stderr, "level %d: the %s atlases are missing\n", number, stage.c_str());
+            ++failures;
+            continue;
+        }
+        const auto path = options->out / ("level_" + std::to_string(number) + ".png");
+        if (!writePng(painter.paint(*level, paths, options->scale), path)) ++failures;
+        const double thumbnailScale = options->sheetCellWidth / (3 * 1024.0 + 500);
+        cells.emplace_back(caption, painter.paint(*level, paths, thumbnailScale * 1.5));
+    }
+    if (!cells.empty()) {
+        const auto sheet = options->out / "sheet.png";
+        if (writePng(levels::paintSheet(cells, 10, options->sheetCellWidth), sheet)) {
+            std::printf("%s\n", sheet.c_str());
+        } else {
+            ++failures;
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}
