@@ -1,0 +1,53 @@
+#pragma once
+#include <array>
+#include <memory>
+
+#include "GameplayDelegate.h"
+#include "engine/Application.h"
+#include "engine/Layer.h"
+
+class Physics_VorpelinWorld;
+
+// A developer's way to play one level's board before the screens exist: the board alone in
+// the window, keys 1 to 4 arm a power-up, every outcome goes to the log.
+class Physics_PlayMode : public engine::Layer, public GameplayDelegate {
+public:
+    // Builds the board of level `levelNumber` (1 to 80); null when the level does not load.
+    static std::shared_ptr<Physics_PlayMode> create(int levelNumber);
+
+    void onEnter() override;
+    void update(float dt) override;
+
+    void gameplaySuccess(void* object) override;
+    void gameplayFailed(void* object) override;
+    void gameplayShoot() override;
+    void gameplayGemCollect(int kind) override;
+    void gameplayPowerUpUsed(int powerUp) override;
+    void gameplayMarbleOutside(long value, engine::Vec2 position) override;
+    void gameplayStartAnimation() override {}
+    void gameplayEndAnimation() override {}
+    void gameplayYippieEnd() override;
+
+private:
+    void armFromKeyboard();
+
+    std::shared_ptr<Physics_VorpelinWorld> world_;
+    int levelNumber_ = 0;
+    int shots_ = 0;
+    int score_ = 100;
+    std::array<bool, 4> keyWasDown_{};
+};
+
+// Starts the play mode when a level was asked for on the command line, else the fallback.
+class Physics_PlayModeApplication : public engine::Application {
+public:
+    Physics_PlayModeApplication(const int& levelNumber, engine::Application& fallback)
+        : levelNumber_(levelNumber), fallback_(fallback) {}
+    bool applicationDidFinishLaunching() override;
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+
+private:
+    const int& levelNumber_;
+    engine::Application& fallback_;
+};
