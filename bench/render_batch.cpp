@@ -91,6 +91,7 @@ void copyThroughRenderer(benchmark::State& state, bool accelerated) {
         state.SkipWithError("no such renderer here");
         return;
     }
+    setup->atlas->setSmooth(state.range(0) != 0);
     setup->renderer->setQuadCopies(true);
     engine::Viewport viewport;
     viewport.pixels = engine::Rect(0, 0, 1024, 600);
@@ -119,6 +120,8 @@ void copySprites(benchmark::State& state, bool accelerated) {
         SDL_CreateTexture(sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 256, 256));
     SDL_UpdateTexture(texture.get(), nullptr, setup->atlas->pixels().data(), 256 * 4);
     SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture.get(),
+                            state.range(0) ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     for (auto _ : state) {
         SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
         SDL_RenderClear(sdl);
@@ -162,10 +165,10 @@ void BM_Accelerated_OneCallEach(benchmark::State& s) {
 
 BENCHMARK(BM_Software_Batched)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Software_OneCallEach)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Software_CopyEach)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Software_RendererCopies)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Software_CopyEach)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Software_RendererCopies)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Accelerated_Batched)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Accelerated_OneCallEach)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Accelerated_CopyEach)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Accelerated_CopyEach)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -125,7 +125,8 @@ void SdlRenderer::flush() {
     } else {
         SDL_SetRenderDrawBlendMode(renderer_.get(), toSdl(pendingBlend_));
     }
-    if (sdlTexture && quadCopies_ && isQuadList(indices_, vertices_.size())) {
+    if (sdlTexture && quadCopies_ && !pendingTexture_->isSmooth() &&
+        isQuadList(indices_, vertices_.size())) {
         std::vector<SDL_Vertex> rest;
         std::vector<int> restIndices;
         for (size_t first = 0; first < vertices_.size(); first += 4) {

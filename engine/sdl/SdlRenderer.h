@@ -1,9 +1,9 @@
 #pragma once
 // The desktop renderer. Consecutive triangles that share a texture and blend mode are collected
-// into one SDL_RenderGeometry call. On the software renderer, plain sprite quads (an upright or
-// turned rectangle, one colour) go through SDL_RenderCopyEx instead: there that measured about a
-// third faster than geometry, batched or not, while on accelerated renderers the single geometry
-// call wins (bench_render_batch).
+// into one SDL_RenderGeometry call. On the software renderer, plain quads (an upright or turned
+// rectangle in one colour) of unsmoothed textures go through SDL_RenderCopyEx instead. Measured
+// with 1,000 sprites (bench_render_batch): software geometry 21-23 ms batched, 22-24 ms one call
+// each; copies 14-15 ms unsmoothed but 28 ms smoothed; accelerated: geometry batched is fastest.
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -41,7 +41,8 @@ public:
 
     /// Off: every drawTriangles call is submitted on its own (for measuring).
     void setBatching(bool on);
-    /// Plain quads as SDL_RenderCopyEx (default: on for the software renderer only).
+    /// Plain quads of unsmoothed textures as SDL_RenderCopyEx (default: on for the software
+    /// renderer only).
     void setQuadCopies(bool on);
     /// SDL geometry submissions since beginFrame.
     unsigned submissionCount() const { return submissions_; }

@@ -190,6 +190,8 @@ TEST_F(RenderSceneTest, EveryKindOfNodeLandsWhereTheSceneGraphSays) {
     using namespace engine;
     Director& director = Director::instance();
     ASSERT_TRUE(director.spriteFrameCache().addSpriteFramesWithFile("atlas.plist"));
+    // Unsmoothed, like the terrain: on the software renderer its plain quads are copies.
+    director.textureCache().addImage("atlas.png")->setSmooth(false);
 
     auto scene = Scene::create();
     scene->addChild(LayerColor::create(kBackground), -10);
@@ -321,6 +323,9 @@ TEST_F(RenderSceneTest, ABatchIsOneSubmissionAndTheWindowShowsTheDesignAreaLette
     runFrames(1);
     EXPECT_EQ(host_->renderer().submissionCount(), 2u);  // the layer, then the whole batch
     host_->renderer().setQuadCopies(true);
+    runFrames(1);
+    EXPECT_EQ(host_->renderer().submissionCount(), 2u);  // smoothed textures stay geometry
+    batch->getTexture()->setSmooth(false);
     runFrames(1);
     EXPECT_EQ(host_->renderer().submissionCount(), 51u);  // the layer, then a copy per sprite
 
