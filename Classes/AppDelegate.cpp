@@ -5,6 +5,7 @@
 #include "Entity_UserData.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
+#include "engine/Log.h"
 
 namespace {
 
@@ -36,7 +37,12 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director.setDesignResolution(engine::Size(1024, 600));
     Entity_UserData::getInstance()->loadData();
     installMapPositions();
-    if (firstScene_) director.runWithScene(firstScene_());
+    engine::ScenePtr first = firstScene_ ? firstScene_() : nullptr;
+    if (!first) {
+        engine::logError("start-up: there is no first screen to show");
+        return false;
+    }
+    director.runWithScene(first);
     return true;
 }
 

@@ -1,7 +1,5 @@
 #include "Physics_PlayMode.h"
 
-#include <SDL.h>
-
 #include <cstdlib>
 #include <ctime>
 
@@ -34,35 +32,26 @@ std::shared_ptr<Physics_PlayMode> Physics_PlayMode::create(int levelNumber) {
 void Physics_PlayMode::onEnter() {
     engine::Layer::onEnter();
     world_->reviveHero();
-    scheduleUpdate();
+    setKeypadEnabled(true);
     engine::log(
         "level %d: drag from the hero to shoot, keys 1-4 arm invisible, shadow, "
-        "magnet, bomb",
+        "magnet, bomb, Escape quits",
         levelNumber_);
 }
 
-void Physics_PlayMode::update(float) {
-    armFromKeyboard();
+void Physics_PlayMode::keyBackClicked() {
+    engine::Director::instance().end();
 }
 
-// Polled: the engine passes only the back key on to layers.
-void Physics_PlayMode::armFromKeyboard() {
-    int count = 0;
-    const Uint8* keys = SDL_GetKeyboardState(&count);
-    if (!keys) return;
-    const SDL_Scancode codes[4] = {SDL_SCANCODE_1, SDL_SCANCODE_2, SDL_SCANCODE_3, SDL_SCANCODE_4};
-    for (int i = 0; i < 4; ++i) {
-        bool down = codes[i] < count && keys[codes[i]];
-        bool pressed = down && !keyWasDown_[size_t(i)];
-        keyWasDown_[size_t(i)] = down;
-        if (!pressed) continue;
-        if (!world_->isReady() || world_->getHero()->getActivePowerUp() != 0) {
-            engine::log("power-up %d: only while the board is ready and nothing is armed", i + 1);
-            continue;
-        }
-        world_->usePowerUp(i + 1);
-        engine::log("power-up %d armed", i + 1);
+void Physics_PlayMode::keyPressed(char key) {
+    if (key < '1' || key > '4') return;
+    int powerUp = key - '0';
+    if (!world_->isReady() || world_->getHero()->getActivePowerUp() != 0) {
+        engine::log("power-up %d: only while the board is ready and nothing is armed", powerUp);
+        return;
     }
+    world_->usePowerUp(powerUp);
+    engine::log("power-up %d armed", powerUp);
 }
 
 void Physics_PlayMode::gameplaySuccess(void*) {
@@ -98,28 +87,13 @@ void Physics_PlayMode::gameplayYippieEnd() {
     engine::log("shot decided: %zu marbles left, score %d", world_->getMarbles().size(), score_);
 }
 
-bool Physics_PlayModeApplication::applicationDidFinishLaunching() {
-    if (levelNumber_ <= 0) return fallback_.applicationDidFinishLaunching();
-    srand48(long(std::time(nullptr)));
-    auto& director = engine::Director::instance();
-    director.setAnimationInterval(1.0 / 60);
-    director.setDesignResolution({1024, 600});
-    Entity_UserData::getInstance()->loadData();
-    auto mode = Physics_PlayMode::create(levelNumber_);
+engine::ScenePtr Physics_PlayMode::createScene(int levelNumber) {
+    auto mode = create(levelNumber);
     if (!mode) {
-        engine::logError("level %d could not be loaded", levelNumber_);
-        return false;
+        engine::logError("level %d could not be loaded", levelNumber);
+        return nullptr;
     }
     auto scene = engine::Scene::create();
     scene->addChild(mode);
-    director.runWithScene(scene);
-    return true;
-}
-
-void Physics_PlayModeApplication::applicationDidEnterBackground() {
-    if (levelNumber_ <= 0) fallback_.applicationDidEnterBackground();
-}
-
-void Physics_PlayModeApplication::applicationWillEnterForeground() {
-    if (levelNumber_ <= 0) fallback_.applicationWillEnterForeground();
+    return scene;
 }

@@ -1,9 +1,7 @@
 #pragma once
-#include <array>
 #include <memory>
 
 #include "GameplayDelegate.h"
-#include "engine/Application.h"
 #include "engine/Layer.h"
 
 class Physics_VorpelinWorld;
@@ -14,9 +12,12 @@ class Physics_PlayMode : public engine::Layer, public GameplayDelegate {
 public:
     // Builds the board of level `levelNumber` (1 to 80); null when the level does not load.
     static std::shared_ptr<Physics_PlayMode> create(int levelNumber);
+    // A scene holding that board; null (and a log line) when the level does not load.
+    static engine::ScenePtr createScene(int levelNumber);
 
     void onEnter() override;
-    void update(float dt) override;
+    void keyPressed(char key) override;
+    void keyBackClicked() override;
 
     void gameplaySuccess(void* object) override;
     void gameplayFailed(void* object) override;
@@ -29,25 +30,8 @@ public:
     void gameplayYippieEnd() override;
 
 private:
-    void armFromKeyboard();
-
     std::shared_ptr<Physics_VorpelinWorld> world_;
     int levelNumber_ = 0;
     int shots_ = 0;
     int score_ = 100;
-    std::array<bool, 4> keyWasDown_{};
-};
-
-// Starts the play mode when a level was asked for on the command line, else the fallback.
-class Physics_PlayModeApplication : public engine::Application {
-public:
-    Physics_PlayModeApplication(const int& levelNumber, engine::Application& fallback)
-        : levelNumber_(levelNumber), fallback_(fallback) {}
-    bool applicationDidFinishLaunching() override;
-    void applicationDidEnterBackground() override;
-    void applicationWillEnterForeground() override;
-
-private:
-    const int& levelNumber_;
-    engine::Application& fallback_;
 };

@@ -1,5 +1,7 @@
 #include "engine/Director.h"
 
+#include "engine/Label.h"
+
 #include <algorithm>
 
 #include "engine/Audio.h"
@@ -86,6 +88,7 @@ void Director::setAudio(std::unique_ptr<Audio> audio) {
 void Director::purgeCachedData() {
     frames_cache_->removeSpriteFrames();
     textures_->removeAllTextures();
+    purgeFontCaches();
 }
 
 // --- Scenes -------------------------------------------------------------------------------
@@ -330,6 +333,12 @@ void Director::deliverTouches(TouchPhase phase, const Touches& touches) {
 void Director::backKeyPressed() {
     for (const LayerPtr& layer : layersFrontFirst()) {
         if (layer->isRunning() && layer->isKeypadEnabled()) layer->keyBackClicked();
+    }
+}
+
+void Director::keyPressed(char key) {
+    for (const LayerPtr& layer : layersFrontFirst()) {
+        if (layer->isRunning() && layer->isKeypadEnabled()) layer->keyPressed(key);
     }
 }
 

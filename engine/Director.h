@@ -106,6 +106,8 @@ public:
     void touchesEnded(const std::vector<std::pair<int, Vec2>>& touches);
     void touchesCancelled(const std::vector<std::pair<int, Vec2>>& touches);
     void backKeyPressed();
+    /// A printable key (see Layer::keyPressed).
+    void keyPressed(char key);
     /// Touches that are down now.
     size_t activeTouchCount() const { return touches_.size(); }
 

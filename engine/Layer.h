@@ -26,6 +26,9 @@ public:
     virtual void onTouchesEnded(const Touches& /*touches*/) {}
     virtual void onTouchesCancelled(const Touches& touches) { onTouchesEnded(touches); }
     virtual void keyBackClicked() {}
+    /// A printable key went down (its character, e.g. '1'); only for layers with the back key
+    /// enabled, front-most first like the back key.
+    virtual void keyPressed(char /*key*/) {}
 
 private:
     bool touchEnabled_ = false;

@@ -101,6 +101,8 @@ InputMapper::Request InputMapper::handleKey(const SDL_KeyboardEvent& event) {
         return Request::ToggleFullscreen;
     }
     if (key == SDLK_F12) return Request::Screenshot;
+    // SDL's keycodes of printable keys are their characters.
+    if (key >= 0x20 && key < 0x7f) Director::instance().keyPressed(static_cast<char>(key));
     return Request::None;
 }
 

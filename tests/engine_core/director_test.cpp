@@ -219,6 +219,7 @@ public:
     void onTouchesMoved(const engine::Touches& touches) override { note("moved", touches); }
     void onTouchesEnded(const engine::Touches& touches) override { note("ended", touches); }
     void keyBackClicked() override { log_.push_back(name_ + " back"); }
+    void keyPressed(char key) override { log_.push_back(name_ + " key " + key); }
 
     std::vector<engine::Touch> lastTouches;
     std::function<void()> onBegan;
@@ -315,7 +316,9 @@ TEST_F(TouchTest, BackKeyGoesToKeypadLayersFrontMostFirst) {
     scene->addChild(dialog, 5);
     scene->addChild(plain, 9);
     runner_.backKey();
-    EXPECT_EQ(log_, (std::vector<std::string>{"dialog back", "menu back"}));
+    director().keyPressed('3');
+    EXPECT_EQ(log_, (std::vector<std::string>{"dialog back", "menu back", "dialog key 3",
+                                              "menu key 3"}));
 }
 
 // --- Clock --------------------------------------------------------------------------------

@@ -1,4 +1,4 @@
-#include "bridge/DesktopHost.h"
+#include "bridge/DesktopBridgeHost.h"
 
 #include <SDL.h>
 #include <rapidjson/document.h>
@@ -68,10 +68,15 @@ std::string urlEncode(const std::string& text) {
     return out;
 }
 
-DesktopHost::DesktopHost(std::filesystem::path dataFolder, Launcher launcher)
+DesktopBridgeHost::DesktopBridgeHost(std::filesystem::path dataFolder, Launcher launcher)
     : dataFolder_(std::move(dataFolder)), launcher_(std::move(launcher)) {}
 
-bool DesktopHost::launchDetached(const std::string& program, const std::string& argument) {
+std::filesystem::path DesktopBridgeHost::dataFolder() const {
+    if (!dataFolder_.empty()) return dataFolder_;
+    return engine::Director::instance().fileUtils().writablePath();
+}
+
+bool DesktopBridgeHost::launchDetached(const std::string& program, const std::string& argument) {
     pid_t pid = 0;
     char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(argument.c_str()),
                     nullptr};
@@ -81,7 +86,7 @@ bool DesktopHost::launchDetached(const std::string& program, const std::string& 
     return true;
 }
 
-void DesktopHost::attach(HostClass& hostClass) {
+void DesktopBridgeHost::attach(HostClass& hostClass) {
     hostClass.defineStaticMethod(host::kOpenUrl, host::kOpenUrlSignature,
                                  [this](const std::vector<HostArgument>& a) {
                                      openUrl(textArgument(a, 0));
@@ -112,7 +117,7 @@ void DesktopHost::attach(HostClass& hostClass) {
                                  });
 }
 
-bool DesktopHost::openUrl(const std::string& url) {
+bool DesktopBridgeHost::openUrl(const std::string& url) {
     if (!isWebAddress(url) || hasControlCharacters(url)) {
         engine::logWarning("openUrl refused: only http and https addresses are opened");
         return false;
@@ -124,17 +129,17 @@ bool DesktopHost::openUrl(const std::string& url) {
     return true;
 }
 
-bool DesktopHost::shareToFacebook(const std::string& message, const std::string& link) {
+bool DesktopBridgeHost::shareToFacebook(const std::string& message, const std::string& link) {
     std::string page = endpoints::value(endpoints::kFacebookSharePage);
     return openUrl(page + "?u=" + urlEncode(link) + "&quote=" + urlEncode(message));
 }
 
-bool DesktopHost::shareToTwitter(const std::string& text) {
+bool DesktopBridgeHost::shareToTwitter(const std::string& text) {
     std::string page = endpoints::value(endpoints::kTwitterSharePage);
     return openUrl(page + "?text=" + urlEncode(text));
 }
 
-void DesktopHost::vibrate(float seconds) {
+void DesktopBridgeHost::vibrate(float seconds) {
     if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0 &&
         SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         return;
@@ -150,7 +155,7 @@ void DesktopHost::vibrate(float seconds) {
     }
 }
 
-std::string DesktopHost::callNativeFunction(const std::string& command) {
+std::string DesktopBridgeHost::callNativeFunction(const std::string& command) {
     rapidjson::Document json;
     json.Parse(command.c_str(), command.size());
     std::string action;
@@ -175,7 +180,7 @@ std::string DesktopHost::callNativeFunction(const std::string& command) {
     return {};
 }
 
-int DesktopHost::bestScore() const {
+int DesktopBridgeHost::bestScore() const {
     std::ifstream in(leaderboardFile());
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     rapidjson::Document json;
@@ -186,16 +191,16 @@ int DesktopHost::bestScore() const {
     return json["best"].GetInt();
 }
 
-void DesktopHost::submitScore(int score) {
+void DesktopBridgeHost::submitScore(int score) {
     if (score <= bestScore() && std::filesystem::exists(leaderboardFile())) return;
     std::error_code ignored;
-    std::filesystem::create_directories(dataFolder_, ignored);
+    std::filesystem::create_directories(dataFolder(), ignored);
     if (!engine::writeFileAtomically(leaderboardFile(),
                                      "{\"best\":" + std::to_string(score) + "}\n"))
         engine::logError("could not write %s", leaderboardFile().c_str());
 }
 
-std::string DesktopHost::leaderboardReply() const {
+std::string DesktopBridgeHost::leaderboardReply() const {
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
     writer.StartObject();

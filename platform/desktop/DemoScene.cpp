@@ -1,4 +1,4 @@
-#include "DemoApplication.h"
+#include "DemoScene.h"
 
 #include <algorithm>
 #include <cmath>
@@ -169,24 +169,10 @@ private:
 
 }  // namespace
 
-bool DemoApplication::applicationDidFinishLaunching() {
-    Director& director = Director::instance();
-    director.setAnimationInterval(1.0 / 60);
-    director.setDesignResolution({1024, 600});
+engine::ScenePtr makeDemoScene() {
     auto scene = Scene::create();
     auto layer = std::make_shared<DemoLayer>();
     scene->addChild(layer);
     layer->build();
-    director.runWithScene(scene);
-    return true;
-}
-
-void DemoApplication::applicationDidEnterBackground() {
-    Director::instance().stopAnimation();
-    Director::instance().audio().pauseBackgroundMusic();
-}
-
-void DemoApplication::applicationWillEnterForeground() {
-    Director::instance().startAnimation();
-    Director::instance().audio().resumeBackgroundMusic();
+    return scene;
 }

@@ -3,7 +3,7 @@
 #include <rapidjson/document.h>
 
 #include "TestApplication.h"
-#include "bridge/DesktopHost.h"
+#include "bridge/DesktopBridgeHost.h"
 #include "bridge/ZBM_Function.h"
 #include "engine/Headless.h"
 
@@ -23,9 +23,9 @@ struct LastReply : SocialDelegate {
     }
 };
 
-class DesktopHostTest : public ::testing::Test {
+class DesktopBridgeHostTest : public ::testing::Test {
 protected:
-    DesktopHostTest()
+    DesktopBridgeHostTest()
         : folder(engine::freshTestFolder("desktop_host")),
           runner(folder),
           host(folder, [this](const std::string& program, const std::string& argument) {
@@ -39,7 +39,7 @@ protected:
     TestApplication app;
     std::vector<std::string> launched;
     bool launcherWorks = true;
-    bridge::DesktopHost host;
+    bridge::DesktopBridgeHost host;
 };
 
 int bestScoreInReply(const std::string& reply) {
@@ -50,7 +50,7 @@ int bestScoreInReply(const std::string& reply) {
     return json["data"][0]["score"].GetInt();
 }
 
-TEST_F(DesktopHostTest, SubmittedBestScoreComesBackAsALaterLeaderboardReply) {
+TEST_F(DesktopBridgeHostTest, SubmittedBestScoreComesBackAsALaterLeaderboardReply) {
     LastReply panel;
     ZBM_Function::submitFacebookScore(120);
     ZBM_Function::submitFacebookScore(80);  // lower: the best stays
@@ -61,11 +61,11 @@ TEST_F(DesktopHostTest, SubmittedBestScoreComesBackAsALaterLeaderboardReply) {
     EXPECT_EQ(bestScoreInReply(panel.data), 120);
 
     // The file survives a new host, as it would a restart.
-    bridge::DesktopHost restarted(folder);
+    bridge::DesktopBridgeHost restarted(folder);
     EXPECT_EQ(restarted.bestScore(), 120);
 }
 
-TEST_F(DesktopHostTest, OnlyWebAddressesAreOpened) {
+TEST_F(DesktopBridgeHostTest, OnlyWebAddressesAreOpened) {
     struct Case {
         std::string url;
         bool opened;
@@ -82,7 +82,7 @@ TEST_F(DesktopHostTest, OnlyWebAddressesAreOpened) {
     }
 }
 
-TEST_F(DesktopHostTest, ShareOpensTheSharePageAndAnswersByWhetherTheOpenerStarted) {
+TEST_F(DesktopBridgeHostTest, ShareOpensTheSharePageAndAnswersByWhetherTheOpenerStarted) {
     LastReply dialog;
     app.shareToTwitter("I won & got 3 stars", &dialog);
     runner.step();
@@ -97,7 +97,7 @@ TEST_F(DesktopHostTest, ShareOpensTheSharePageAndAnswersByWhetherTheOpenerStarte
     EXPECT_EQ(dialog.failures, 1);
 }
 
-TEST_F(DesktopHostTest, UnknownCommandsAnswerEmpty) {
+TEST_F(DesktopBridgeHostTest, UnknownCommandsAnswerEmpty) {
     EXPECT_EQ(app.callNativeFunction("{\"action\":\"show_banner\"}", nullptr), "");
     EXPECT_EQ(app.callNativeFunction("not json", nullptr), "");
 }

@@ -11,12 +11,14 @@
 
 namespace bridge {
 
-class DesktopHost {
+class DesktopBridgeHost {
 public:
     /// Starts `program` with `argument` as its only argument (no shell); true when it started.
     using Launcher = std::function<bool(const std::string& program, const std::string& argument)>;
 
-    explicit DesktopHost(std::filesystem::path dataFolder, Launcher launcher = launchDetached);
+    /// `dataFolder` empty: the engine's data folder at the time of each request.
+    explicit DesktopBridgeHost(std::filesystem::path dataFolder = {},
+                               Launcher launcher = launchDetached);
 
     /// Defines the host methods in `hostClass`. The host must outlive those definitions.
     void attach(HostClass& hostClass);
@@ -30,11 +32,12 @@ public:
 
     /// The best score kept for the local player, 0 when none.
     int bestScore() const;
-    std::filesystem::path leaderboardFile() const { return dataFolder_ / "leaderboard.json"; }
+    std::filesystem::path leaderboardFile() const { return dataFolder() / "leaderboard.json"; }
 
     static bool launchDetached(const std::string& program, const std::string& argument);
 
 private:
+    std::filesystem::path dataFolder() const;
     void submitScore(int score);
     std::string leaderboardReply() const;
 
