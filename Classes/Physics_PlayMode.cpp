@@ -57,6 +57,17 @@ void Physics_PlayMode::keyPressed(char key) {
 void Physics_PlayMode::gameplaySuccess(void*) {
     engine::log("level %d won after %d shots, score %d, stars %d", levelNumber_, shots_, score_,
                 world_->getLevel().getStar(score_));
+    if (levelNumber_ >= kLastLevel) {
+        engine::log("that was the last level");
+        return;
+    }
+    int next = levelNumber_ + 1;
+    scheduleOnce(
+        "nextLevel",
+        [next](float) {
+            if (auto scene = createScene(next)) engine::Director::instance().replaceScene(scene);
+        },
+        kPauseBeforeNextLevel);
 }
 
 void Physics_PlayMode::gameplayFailed(void*) {

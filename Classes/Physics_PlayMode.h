@@ -16,6 +16,8 @@ public:
     static engine::ScenePtr createScene(int levelNumber);
 
     void onEnter() override;
+    int getLevelNumber() const { return levelNumber_; }
+
     void keyPressed(char key) override;
     void keyBackClicked() override;
 
@@ -30,6 +32,9 @@ public:
     void gameplayYippieEnd() override;
 
 private:
+    static constexpr int kLastLevel = 80;
+    static constexpr float kPauseBeforeNextLevel = 2.0f;
+
     std::shared_ptr<Physics_VorpelinWorld> world_;
     int levelNumber_ = 0;
     int shots_ = 0;

@@ -64,7 +64,16 @@ bool syncFolder(const fs::path& folder) {
 
 }  // namespace
 
-void FileUtils::setAssetRoot(const fs::path& root) {
+// Folders are kept absolute: full paths handed out are then never looked up a second time
+// relative to the search path.
+static fs::path absoluteFolder(const fs::path& dir) {
+    std::error_code error;
+    fs::path absolute = fs::absolute(dir, error);
+    return error ? dir : absolute.lexically_normal();
+}
+
+void FileUtils::setAssetRoot(const fs::path& given) {
+    const fs::path root = absoluteFolder(given);
     if (hasAssetRoot_) {
         searchPaths_.front() = root;
     } else {
@@ -74,7 +83,7 @@ void FileUtils::setAssetRoot(const fs::path& root) {
 }
 
 void FileUtils::addSearchPath(const fs::path& dir) {
-    searchPaths_.push_back(dir);
+    searchPaths_.push_back(absoluteFolder(dir));
 }
 
 std::optional<fs::path> FileUtils::fullPathFor(const std::string& name) const {

@@ -44,6 +44,19 @@ TEST_F(FileUtilsTest, AssetRootIsSearchedFirstThenAddedFolders) {
     EXPECT_EQ(files.getStringFromFile("shared.txt"), "from extra");
 }
 
+TEST_F(FileUtilsTest, RelativeAssetRootHandsOutPathsThatReadBack) {
+    fs::path before = fs::current_path();
+    fs::current_path(root);
+    engine::FileUtils relative;
+    relative.setAssetRoot("assets");
+    fs::current_path(before);  // later reads must not depend on where the program was started
+
+    std::optional<fs::path> full = relative.fullPathFor("sub/deep.txt");
+    ASSERT_TRUE(full.has_value());
+    EXPECT_TRUE(full->is_absolute());
+    EXPECT_EQ(relative.getStringFromFile(full->string()), "deep");
+}
+
 TEST_F(FileUtilsTest, NamesThatLeaveTheirFolderAreRefused) {
     writeText(root / "secret.txt", "secret");
     for (const char* name : {"../secret.txt", "sub/../../secret.txt", "sub/../shared.txt"}) {
