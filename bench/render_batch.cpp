@@ -61,6 +61,23 @@ std::unique_ptr<Setup> makeSetup(bool accelerated) {
     return setup;
 }
 
+// Draws every quad through SdlRenderer once per iteration, however it is configured.
+void drawQuadFrames(benchmark::State& state, Setup& setup) {
+    engine::Viewport viewport;
+    viewport.pixels = engine::Rect(0, 0, 1024, 600);
+    for (auto _ : state) {
+        setup.renderer->beginFrame(viewport, {1024, 600});
+        for (int i = 0; i < kSprites; ++i) {
+            setup.renderer->drawQuad(setup.atlas.get(), &setup.quads[size_t(i) * 4],
+                                     engine::BlendMode::Normal);
+        }
+        setup.renderer->endFrame();
+        SDL_RenderFlush(setup.renderer->sdlRenderer());
+    }
+    state.counters["submissions"] = double(setup.renderer->submissionCount());
+    state.SetItemsProcessed(state.iterations() * kSprites);
+}
+
 void drawSprites(benchmark::State& state, bool accelerated, bool batched) {
     auto setup = makeSetup(accelerated);
     if (!setup) {
@@ -69,19 +86,7 @@ void drawSprites(benchmark::State& state, bool accelerated, bool batched) {
     }
     setup->renderer->setBatching(batched);
     setup->renderer->setQuadCopies(false);
-    engine::Viewport viewport;
-    viewport.pixels = engine::Rect(0, 0, 1024, 600);
-    for (auto _ : state) {
-        setup->renderer->beginFrame(viewport, {1024, 600});
-        for (int i = 0; i < kSprites; ++i) {
-            setup->renderer->drawQuad(setup->atlas.get(), &setup->quads[size_t(i) * 4],
-                                      engine::BlendMode::Normal);
-        }
-        setup->renderer->endFrame();
-        SDL_RenderFlush(setup->renderer->sdlRenderer());
-    }
-    state.counters["submissions"] = double(setup->renderer->submissionCount());
-    state.SetItemsProcessed(state.iterations() * kSprites);
+    drawQuadFrames(state, *setup);
 }
 
 // SdlRenderer's copy path: the same quads as one SDL_RenderCopyEx each.
@@ -93,19 +98,7 @@ void copyThroughRenderer(benchmark::State& state, bool accelerated) {
     }
     setup->atlas->setSmooth(state.range(0) != 0);
     setup->renderer->setQuadCopies(true);
-    engine::Viewport viewport;
-    viewport.pixels = engine::Rect(0, 0, 1024, 600);
-    for (auto _ : state) {
-        setup->renderer->beginFrame(viewport, {1024, 600});
-        for (int i = 0; i < kSprites; ++i) {
-            setup->renderer->drawQuad(setup->atlas.get(), &setup->quads[size_t(i) * 4],
-                                      engine::BlendMode::Normal);
-        }
-        setup->renderer->endFrame();
-        SDL_RenderFlush(setup->renderer->sdlRenderer());
-    }
-    state.counters["submissions"] = double(setup->renderer->submissionCount());
-    state.SetItemsProcessed(state.iterations() * kSprites);
+    drawQuadFrames(state, *setup);
 }
 
 // The alternative to geometry: SDL_RenderCopyEx per sprite, colour and alpha as texture mods.

@@ -37,6 +37,18 @@ protected:
     engine::HeadlessRunner runner_;
 };
 
+/// Engine tests that stage plain nodes in one running scene, made on first use.
+class StagedNodeTest : public EngineTest {
+protected:
+    std::shared_ptr<engine::Node> stagedNode() {
+        if (!scene_) scene_ = runScene();
+        auto node = engine::Node::create();
+        scene_->addChild(node);
+        return node;
+    }
+    std::shared_ptr<engine::Scene> scene_;
+};
+
 struct DrawnTriangles {
     std::vector<engine::Vertex> vertices;
     std::vector<int> indices;

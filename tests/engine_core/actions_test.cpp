@@ -12,18 +12,11 @@ using engine::Node;
 using engine::Vec2;
 using namespace coretest;
 
-class ActionsTest : public EngineTest {
+class ActionsTest : public StagedNodeTest {
 protected:
-    std::shared_ptr<Node> stagedNode() {
-        if (!scene_) scene_ = runScene();
-        auto node = Node::create();
-        scene_->addChild(node);
-        return node;
-    }
     void play(const std::vector<float>& frameTimes) {
         for (float dt : frameTimes) runner_.step(1, dt);
     }
-    std::shared_ptr<engine::Scene> scene_;
 };
 
 // --- The same result under any frame schedule -----------------------------------------------

@@ -9,16 +9,7 @@ namespace {
 using engine::Node;
 using namespace coretest;
 
-class SchedulerTest : public EngineTest {
-protected:
-    std::shared_ptr<Node> stagedNode() {
-        if (!scene_) scene_ = runScene();
-        auto node = Node::create();
-        scene_->addChild(node);
-        return node;
-    }
-    std::shared_ptr<engine::Scene> scene_;
-};
+using SchedulerTest = StagedNodeTest;
 
 TEST_F(SchedulerTest, TimersRunInFirstScheduledOrderThenActionsInStartOrder) {
     auto a = stagedNode();

@@ -9,6 +9,7 @@
 // which the main menu also loads.
 #include <cmath>
 
+#include "buttons.h"
 #include "faces.h"
 #include "gen.h"
 #include "groups.h"
@@ -53,19 +54,6 @@ void skyBackground(cairo_t* cr, double w, double h, uint64_t seed) {
         cairo_close_path(cr);
         fillStroke(cr, layer ? hex(0x5fb345) : hex(0x8ad86a), 3);
     }
-}
-
-FrameDef textButton(const std::string& name, int w, int h, RGB c, const std::string& label, const std::string& icon = "",
-                    double fs = 28) {
-    return {name, w, h, [=](cairo_t* cr, double W, double H) {
-                button(cr, W, H, c, "", 0);
-                if (icon.empty())
-                    text(cr, label, F_COMIC_BOLD, fs, W / 2, H / 2 - 2, {1, 1, 1}, INK, 3.2, W - 24);
-                else {
-                    drawIcon(cr, icon, H * 0.5, H / 2 - 1, H * 0.46, {1, 1, 1});
-                    text(cr, label, F_COMIC_BOLD, fs, W / 2 + H * 0.22, H / 2 - 2, {1, 1, 1}, INK, 3, W - H - 10);
-                }
-            }};
 }
 
 // round button with an icon and a word under it, readable at 1024 x 600
@@ -146,9 +134,10 @@ void mainScene(Ctx& c) {
                      panel(cr, 0, 0, w, h + 40, 60, hex(0x8a5a2b), 5);
                      for (double y = 40; y < h; y += 40) line(cr, 20, y, w - 20, y, 2, hex(0x6a4220));
                  }});
-    f.push_back(textButton("main_button_about.png", 150, 70, hex(0x8a5ad0), "About", "info", 26));
-    f.push_back(textButton("main_button_kostum.png", 190, 80, hex(0xff6fb5), "Kostum", "shirt", 30));
-    f.push_back(textButton("main_button_play.png", 230, 100, hex(0x3fbf4a), "PLAY", "play", 48));
+    f.push_back(labelButton("main_button_about.png", 150, 70, hex(0x8a5ad0), "About", "info", 26));
+    f.push_back(
+        labelButton("main_button_kostum.png", 190, 80, hex(0xff6fb5), "Kostum", "shirt", 30));
+    f.push_back(labelButton("main_button_play.png", 230, 100, hex(0x3fbf4a), "PLAY", "play", 48));
     f.push_back(roundButton("main_button_help.png", 90, hex(0xffb31a), "question", "Help"));
     // daily bonus dialog
     f.push_back({"main_box_dialog.png", 560, 420, [](cairo_t* cr, double w, double h) {
@@ -170,8 +159,9 @@ void mainScene(Ctx& c) {
 void dialogAtlas(Ctx& c) {
     std::vector<FrameDef> f;
     f.push_back({"dialog_bg.png", 600, 360, [](cairo_t* cr, double w, double h) { panel(cr, 0, 0, w, h, 36, hex(0x5ac8fa), 6); }});
-    f.push_back(textButton("dialog_button_ok.png", 140, 64, hex(0x3fbf4a), "OK", "check"));
-    f.push_back(textButton("dialog_button_cancel.png", 140, 64, hex(0xe8404a), "Cancel", "cross", 24));
+    f.push_back(labelButton("dialog_button_ok.png", 140, 64, hex(0x3fbf4a), "OK", "check", 28));
+    f.push_back(
+        labelButton("dialog_button_cancel.png", 140, 64, hex(0xe8404a), "Cancel", "cross", 24));
     for (bool on : {false, true})
         f.push_back({std::string("dialog_check_") + (on ? "on" : "off") + ".png", 44, 44, [on](cairo_t* cr, double w, double h) {
                          roundRect(cr, 3, 3, w - 6, h - 6, 8);
@@ -305,7 +295,8 @@ void stageMap(Ctx& c) {
                      const double np[4][2] = {{270, 500}, {250, 60}, {770, 60}, {800, 330}};
                      for (int i = 0; i < 4; ++i) text(cr, names[i], F_COMIC_BOLD, 30, np[i][0], np[i][1], {1, 1, 1}, INK, 3.5);
                  }});
-    f.push_back(textButton("stage_button_back.png", 150, 64, hex(0xe8404a), "Back", "arrow_left"));
+    f.push_back(
+        labelButton("stage_button_back.png", 150, 64, hex(0xe8404a), "Back", "arrow_left", 28));
     f.push_back({"stage_char.png", 48, 56, [](cairo_t* cr, double w, double h) {
                      polyPath(cr, {{w / 2 - 8, h - 16}, {w / 2 + 8, h - 16}, {w / 2, h - 2}});
                      fillStroke(cr, hex(0xff5a5a), 2.5);
@@ -329,7 +320,8 @@ void stageMap(Ctx& c) {
 
 void aboutAtlas(Ctx& c) {
     std::vector<FrameDef> f;
-    f.push_back(textButton("about_button_back.png", 150, 64, hex(0xe8404a), "Back", "arrow_left"));
+    f.push_back(
+        labelButton("about_button_back.png", 150, 64, hex(0xe8404a), "Back", "arrow_left", 28));
     f.push_back({"about_logo.png", 560, 200, [](cairo_t* cr, double w, double h) { gameLogo(cr, w, h); }});
     writeAtlas(c, "scene/aboutscene.plist", f);
 }

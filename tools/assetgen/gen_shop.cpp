@@ -6,6 +6,7 @@
 // scene/textureicon, which the shop loads too.
 #include <cmath>
 
+#include "buttons.h"
 #include "faces.h"
 #include "gen.h"
 #include "groups.h"
@@ -13,19 +14,6 @@
 namespace ag {
 
 namespace {
-
-FrameDef labelButton(const std::string& name, int w, int h, RGB c, const std::string& label, const std::string& icon,
-                     double fs = 26) {
-    return {name, w, h, [=](cairo_t* cr, double W, double H) {
-                button(cr, W, H, c, "", 0);
-                if (icon.empty())
-                    text(cr, label, F_COMIC_BOLD, fs, W / 2, H / 2 - 2, {1, 1, 1}, INK, 3.2, W - 24);
-                else {
-                    drawIcon(cr, icon, H * 0.5, H / 2 - 1, H * 0.46, {1, 1, 1});
-                    text(cr, label, F_COMIC_BOLD, fs, W / 2 + H * 0.22, H / 2 - 2, {1, 1, 1}, INK, 3, W - H - 10);
-                }
-            }};
-}
 
 // a tab: off looks flat and pale, on looks raised and bright
 FrameDef tab(const std::string& name, int w, int h, RGB c, const std::string& label, bool on) {
@@ -49,7 +37,9 @@ void burst(cairo_t* cr, double cx, double cy, double r) {
     fillStroke(cr, hex(0xffb31a), 2.5, INK, 0.9);
 }
 
-FrameDef backButton(const std::string& name) { return labelButton(name, 150, 64, hex(0xe8404a), "Back", "arrow_left"); }
+FrameDef backButton(const std::string& name) {
+    return labelButton(name, 150, 64, hex(0xe8404a), "Back", "arrow_left", 26);
+}
 
 void shopScene(Ctx& c) {
     std::vector<FrameDef> f;
@@ -129,8 +119,9 @@ void shopScene(Ctx& c) {
 void kostumScene(Ctx& c) {
     std::vector<FrameDef> f;
     f.push_back(backButton("kostum_button_back.png"));
-    f.push_back(labelButton("kostum_button_shop.png", 160, 64, hex(0x3f8ae8), "Shop", "cart"));
-    f.push_back(labelButton("kostum_button_facebook.png", 160, 64, hex(0x3b5998), "Share", "f"));
+    f.push_back(labelButton("kostum_button_shop.png", 160, 64, hex(0x3f8ae8), "Shop", "cart", 26));
+    f.push_back(
+        labelButton("kostum_button_facebook.png", 160, 64, hex(0x3b5998), "Share", "f", 26));
     f.push_back({"kostum_box_marble.png", 240, 240, [](cairo_t* cr, double w, double h) {
                      panel(cr, 0, 0, w, h, 40, hex(0xff8ab0), 5);
                      cairo_arc(cr, w / 2, h / 2, 86, 0, 2 * M_PI);

@@ -10,15 +10,13 @@
 #include <thread>
 
 #include "ForkPool.h"
+#include "LevelToolOptions.h"
 #include "ShotSearch.h"
 #include "ToolSession.h"
 
 namespace {
 
-struct Options {
-    std::filesystem::path assets;
-    std::filesystem::path solutions;
-    std::vector<int> levels;
+struct Options : levels::LevelToolOptions {
     int workers = 1;
     bool bench = false;
     bool keepBetter = true;  // an existing solution with fewer shots stays
@@ -26,30 +24,21 @@ struct Options {
 
 std::optional<Options> parseOptions(int argc, char** argv) {
     Options options;
-    if (const char* env = std::getenv("QUORBLY_ASSETS")) options.assets = env;
-    options.levels = *levels::parseLevelList("1-80");
     options.workers = int(std::max(1u, std::thread::hardware_concurrency()));
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--assets" && hasValue) {
-            options.assets = argv[++i];
-        } else if (arg == "--solutions" && hasValue) {
-            options.solutions = argv[++i];
-        } else if (arg == "--levels" && hasValue) {
-            auto list = levels::parseLevelList(argv[++i]);
-            if (!list) return std::nullopt;
-            options.levels = *list;
-        } else if (arg == "--workers" && hasValue) {
-            options.workers = std::max(1, std::atoi(argv[++i]));
-        } else if (arg == "--bench") {
-            options.bench = true;
-        } else if (arg == "--replace") {
-            options.keepBetter = false;
-        } else {
-            return std::nullopt;
-        }
-    }
+    const bool read =
+        levels::readCommandLine(options, argc, argv, [&](const std::string& arg, int& i) {
+            if (arg == "--workers" && i + 1 < argc) {
+                options.workers = std::max(1, std::atoi(argv[++i]));
+            } else if (arg == "--bench") {
+                options.bench = true;
+            } else if (arg == "--replace") {
+                options.keepBetter = false;
+            } else {
+                return false;
+            }
+            return true;
+        });
+    if (!read) return std::nullopt;
     if (options.assets.empty() || (!options.bench && options.solutions.empty()))
         return std::nullopt;
     return options;

@@ -5,43 +5,32 @@
 #include <string>
 
 #include "BoardPainter.h"
+#include "LevelToolOptions.h"
 #include "ToolSession.h"
 
 namespace {
 
-struct Options {
-    std::filesystem::path assets;
-    std::filesystem::path solutions;
+struct Options : levels::LevelToolOptions {
     std::filesystem::path out;
-    std::vector<int> levels;
     double scale = 0.3;
     double sheetCellWidth = 300;
 };
 
 std::optional<Options> parseOptions(int argc, char** argv) {
     Options options;
-    if (const char* env = std::getenv("QUORBLY_ASSETS")) options.assets = env;
-    options.levels = *levels::parseLevelList("1-80");
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--assets" && hasValue) {
-            options.assets = argv[++i];
-        } else if (arg == "--solutions" && hasValue) {
-            options.solutions = argv[++i];
-        } else if (arg == "--out" && hasValue) {
-            options.out = argv[++i];
-        } else if (arg == "--levels" && hasValue) {
-            auto list = levels::parseLevelList(argv[++i]);
-            if (!list) return std::nullopt;
-            options.levels = *list;
-        } else if (arg == "--scale" && hasValue) {
-            options.scale = std::atof(argv[++i]);
-            if (options.scale <= 0 || options.scale > 2) return std::nullopt;
-        } else {
-            return std::nullopt;
-        }
-    }
+    const bool read =
+        levels::readCommandLine(options, argc, argv, [&](const std::string& arg, int& i) {
+            if (arg == "--out" && i + 1 < argc) {
+                options.out = argv[++i];
+            } else if (arg == "--scale" && i + 1 < argc) {
+                options.scale = std::atof(argv[++i]);
+                return options.scale > 0 && options.scale <= 2;
+            } else {
+                return false;
+            }
+            return true;
+        });
+    if (!read) return std::nullopt;
     if (options.assets.empty() || options.out.empty()) return std::nullopt;
     return options;
 }
