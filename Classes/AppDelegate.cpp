@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "Entity_UserData.h"
+#include "Util_SceneController.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
@@ -39,8 +40,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
     installMapPositions();
     engine::ScenePtr first = firstScene_ ? firstScene_() : nullptr;
     if (!first) {
-        engine::logError("start-up: there is no first screen to show");
-        return false;
+        Util_SceneController::getInstance()->showSplashScene();
+        return true;
     }
     director.runWithScene(first);
     return true;

@@ -9,9 +9,12 @@
 
 class AppDelegate : public HostApplication {
 public:
-    /// Makes the first scene once start-up is done.
+    /// Makes the first scene once start-up is done (developer modes); a factory that gives no
+    /// scene leaves the start to the game's story screen.
     using FirstScene = std::function<engine::ScenePtr()>;
 
+    /// The game: start-up ends on the story screen.
+    AppDelegate() = default;
     explicit AppDelegate(FirstScene firstScene);
 
     bool applicationDidFinishLaunching() override;

@@ -8,6 +8,7 @@
 #include "ClickSprite.h"
 #include "ClickSpriteDelegate.h"
 #include "ParentLayer.h"
+#include "engine/Actions.h"
 #include "engine/Label.h"
 #include "engine/Sprite.h"
 
@@ -37,9 +38,12 @@ private:
     Scene_About() = default;
     void init();
     static std::vector<AboutData> credits();
+    /// A step of the loop that does nothing once the screen has gone.
+    engine::FiniteActionPtr then(void (Scene_About::*step)());
 
     std::vector<AboutData> entries_;
     size_t index_ = 0;
+    std::shared_ptr<ClickSprite> backButton_;
     std::shared_ptr<engine::Sprite> logo_;
     std::shared_ptr<engine::LabelBMFont> entryTitle_;
     std::shared_ptr<engine::LabelBMFont> entryDetail_;

@@ -3,11 +3,13 @@
 // comic. It hands over to the main menu through the loading screen. The comic can be skipped
 // only once it has been started before ("story").
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "ClickSprite.h"
 #include "ClickSpriteDelegate.h"
 #include "ParentLayer.h"
+#include "engine/Actions.h"
 #include "engine/Sprite.h"
 
 class Scene_Splash : public ParentLayer, public ClickSpriteDelegate {
@@ -40,6 +42,12 @@ private:
     void init();
     void showStudioLogo();
     void showGameLogo();
+    /// A step of the sequence that does nothing once the screen has gone.
+    engine::FiniteActionPtr then(void (Scene_Splash::*step)());
+    /// A comic picture at (W/2, y), y 0 meaning the centre, transparent until it fades in.
+    std::shared_ptr<engine::Sprite> addStoryPicture(const std::string& frame, float y);
+    void showPictureThen(const std::string& frame, float y, float stay,
+                         void (Scene_Splash::*next)());
     void clearStoryPictures();
 
     std::shared_ptr<engine::Sprite> logo_;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "LoadingDelegate.h"
+#include "engine/Layer.h"
 
 class Util_SceneController : public LoadingDelegate,
                              public std::enable_shared_from_this<Util_SceneController> {
@@ -62,7 +63,7 @@ public:
 private:
     Util_SceneController() = default;
 
-    void showTracked(int id);
+    void showTracked(int id, engine::ScenePtr scene);
     void showThroughLoading(int id, std::vector<std::string> files);
     void pushCurrentId();
     void showById(int id);

@@ -7,18 +7,19 @@
 
 int main(int argc, char** argv) {
     engine::sdl::CommandLine commandLine("quorbly", QUORBLY_VERSION);
-    // Until the game's screens exist, the window opens on a level's board.
-    int playLevel = 1;
+    // Without a flag the game starts; the flags open developer views instead.
+    int playLevel = 0;
     bool demo = false;
-    commandLine.addOption("--level", "N", "play the board of level N (1 to 80; default 1)",
-                          [&](const std::string& value) {
-                              return engine::sdl::parseCount(value, playLevel) && playLevel >= 1 &&
-                                     playLevel <= 80;
-                          });
-    commandLine.addSwitch("--demo", "show the engine demo instead of a board",
+    commandLine.addOption(
+        "--level", "N", "play only the board of level N (1 to 80)", [&](const std::string& value) {
+            return engine::sdl::parseCount(value, playLevel) && playLevel >= 1 && playLevel <= 80;
+        });
+    commandLine.addSwitch("--demo", "show the engine demo instead of the game",
                           [&] { demo = true; });
-    AppDelegate application([&playLevel, &demo] {
-        return demo ? makeDemoScene() : Physics_PlayMode::createScene(playLevel);
+    AppDelegate application([&playLevel, &demo]() -> engine::ScenePtr {
+        if (demo) return makeDemoScene();
+        if (playLevel > 0) return Physics_PlayMode::createScene(playLevel);
+        return nullptr;
     });
     bridge::DesktopBridgeHost host;
     host.attach(application.hostClass());
