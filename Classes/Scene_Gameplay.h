@@ -32,6 +32,8 @@ public:
     static constexpr int kScoreCountStep = 10;
     static constexpr int kPowerUpCount = 4;
     static constexpr int kFailuresBeforeStuckTutorial = 3;
+    static constexpr float kQuickBlinkSeconds = 0.2f;
+    static constexpr float kSlowBlinkSeconds = 1.0f;
 
     // What to do when a tutorial closes.
     static constexpr int kNoFollowUp = 99;
@@ -120,15 +122,15 @@ private:
     void loadAtlases();
     void buildWorld();
     void buildHud();
+    void buildButtons(engine::Size win);
+    void buildPowerUpIcons(engine::Size win);
     void buildDialogs();
     void showFirstTutorial();
     void finishTitle();
 
     void setInputEnabled(bool enabled);
     bool powerUpsLocked() const;
-    void refreshBlinking(engine::Node& node, bool& blinking, bool shouldBlink);
-    void startPauseBlinking();
-    void stopPauseBlinking();
+    void setBlinking(engine::Node& node, bool& blinkingNow, bool shouldBlink, float halfPeriod);
 
     void onSuccess();
     void onFailure();
