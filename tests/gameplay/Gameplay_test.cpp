@@ -6,6 +6,8 @@
 #include "Dialog_GameplaySuccess.h"
 #include "Dialog_Pause.h"
 #include "GameplayFixture.h"
+#include "bridge/HostApplication.h"
+#include "bridge/ScriptedHost.h"
 #include "tools/levels/SolutionFile.h"
 
 namespace {
@@ -412,6 +414,39 @@ TEST_F(GameplayTest, EachOfTheFirstFiveLevelStartsTeachesTheNextThing) {
     auto& game = open(false);
     EXPECT_EQ(tutorialsShown(), 0);
     EXPECT_TRUE(game.isAnimating());
+}
+
+}  // namespace
+
+namespace {
+
+// The smallest application object, so that requests reach a scripted host.
+class HostForTests : public HostApplication {
+public:
+    bool applicationDidFinishLaunching() override { return true; }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+};
+
+TEST_F(GameplayTest, AWinSubmitsTheFrontierAsScoreOnlyWhenSignedIn) {
+    for (bool signedIn : {false, true}) {
+        SCOPED_TRACE(signedIn ? "signed in" : "not signed in");
+        HostForTests app;
+        bridge::ScriptedHost host;
+        host.attach(app.hostClass());
+        resetSingletons();
+        selectLevel(1);
+        record()->fl = 0;
+        catalogue()->isLogin = signedIn;
+        auto& game = open();
+        game.gameplaySuccess(nullptr);
+        const std::vector<std::string> expected =
+            signedIn ? std::vector<std::string>{R"({"action":"fb_submit_score","score":1})"}
+                     : std::vector<std::string>{};
+        EXPECT_EQ(host.commands(), expected);
+        engine::Director::instance().clearScenes();
+        screen.reset();
+    }
 }
 
 }  // namespace
