@@ -18,6 +18,7 @@
 #include "engine/Sprite.h"
 
 class PagedCardGrid;
+class SaloonItem;
 class SaloonLayer;
 class VorpelinHeroWithoutBody;
 
@@ -65,6 +66,7 @@ public:
     static std::string pictureAddress(const Entity_MarbleCharacter& character);
 
     int getActiveTab() const { return activeTab_; }
+    int getPage() const { return page_; }
     const std::vector<Entity_Accessories>& getShownList() const { return shownList_; }
     Entity_MarbleCharacter* getEditedCharacter() const { return edited_.get(); }
     PagedCardGrid* getGrid() const { return grid_.get(); }
@@ -91,11 +93,15 @@ private:
     void activate(bool editedIsActive);
     void share();
     void setInputEnabled(bool enabled);
+    int tabOf(const ToggleSprite* toggle) const;
+    SaloonItem* cardOf(const ClickSprite* sprite) const;
 
     std::shared_ptr<Entity_MarbleCharacter> edited_;
     std::vector<Entity_Accessories> shownList_;
     int activeTab_ = kTabTop;
     int page_ = 0;
+    // Replies are only taken while a share of this visit waits for one.
+    bool sharePending_ = false;
 
     std::shared_ptr<SaloonLayer> cardRow_;
     std::shared_ptr<PagedCardGrid> grid_;
