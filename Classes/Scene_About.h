@@ -33,6 +33,9 @@ public:
 
     const std::vector<AboutData>& getEntries() const { return entries_; }
     size_t getNextIndex() const { return index_; }
+    const engine::LabelBMFont* getEntryTitle() const { return entryTitle_.get(); }
+    const engine::Sprite* getLogo() const { return logo_.get(); }
+    const ClickSprite* getBackButton() const { return backButton_.get(); }
 
 private:
     Scene_About() = default;

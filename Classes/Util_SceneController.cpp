@@ -60,6 +60,8 @@ void Util_SceneController::showShopScene() {
 void Util_SceneController::showAchievementScene() {
 #if __has_include("Scene_Achievement.h")
     showTracked(kAchievementScene, Scene_Achievement::scene());
+#else
+    engine::logError("scenes: this build has no achievement screen");
 #endif
 }
 
@@ -70,6 +72,8 @@ void Util_SceneController::showSaloonScene() {
 void Util_SceneController::showCollectionScene() {
 #if __has_include("Scene_Collection.h")
     showTracked(kCollectionScene, Scene_Collection::scene());
+#else
+    engine::logError("scenes: this build has no collection screen");
 #endif
 }
 
