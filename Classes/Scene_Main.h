@@ -4,6 +4,7 @@
 // friends' leaderboard. Entering it first shows waiting achievements, or else hands out the
 // daily bonus. The back key asks for a store rating once the player has started playing.
 #include <memory>
+#include <string>
 
 #include "ClickSprite.h"
 #include "ClickSpriteDelegate.h"
@@ -37,6 +38,8 @@ public:
     static constexpr const char* kRateMessage = "have a moment to review and rate this game ?";
     static constexpr const char* kRateCheckText = "Don't show this message";
     static constexpr const char* kDontRateKey = "dontrate";
+    /// The scheduler key of the once-a-second life counter.
+    static constexpr const char* kLifeTimerKey = "lifeCounter";
 
     static std::shared_ptr<Scene_Main> create();
     static engine::ScenePtr scene();
@@ -104,6 +107,8 @@ private:
     void buildTopBar();
     void buildRootPanel();
     void buildTips();
+    std::shared_ptr<engine::Sprite> makeTipBox(const std::string& text,
+                                               std::shared_ptr<engine::LabelBMFont>& label);
     void buildLifeBox();
     void buildButtonPlate();
     void buildLeaderboard();

@@ -15,8 +15,11 @@
 #include <string>
 #include <vector>
 
+#include <rapidjson/fwd.h>
+
 #include "ClickSprite.h"
 #include "Util_UIListView.h"
+#include "engine/Actions.h"
 #include "engine/Label.h"
 #include "engine/Node.h"
 
@@ -49,7 +52,8 @@ public:
 
     bool hasAnimation(const std::string& name) const;
     /// Starts a named animation on its widget, once (calling `finished` at its end) or, with
-    /// `loop`, until stopped. Returns false for an unknown animation or target.
+    /// `loop`, until stopped. Any other animation of that widget stops first, without its end
+    /// being reported. Returns false for an unknown animation or target.
     bool playAnimation(const std::string& name, bool loop = false,
                        std::function<void()> finished = {});
     void stopAnimation(const std::string& name);
@@ -58,9 +62,17 @@ public:
 private:
     Util_UILayout() = default;
     bool build(const std::string& text);
+    std::shared_ptr<engine::Node> buildWidget(const rapidjson::Value& spec);
+    void placeWidget(engine::Node& node, const std::string& kind, engine::Vec2 corner,
+                     engine::Size size);
+    void readAnimations(const rapidjson::Value& document);
+    const Animation* findAnimation(const std::string& name, int* tag) const;
+    engine::FiniteActionPtr timeline(const Animation& animation, engine::Node& target) const;
 
     std::shared_ptr<engine::Node> root;
     std::map<std::string, std::shared_ptr<engine::Node>> widgets;
     std::vector<ClickSprite*> buttons;
     std::vector<Animation> animations;
+    /// Where each widget's position lies from the corner its file names.
+    std::map<const engine::Node*, engine::Vec2> placementOffsets;
 };

@@ -65,6 +65,7 @@ private:
     void finishLoading();
     std::shared_ptr<engine::Node> makeRow(const ZBR_FBUserLeaderboard& row) const;
     ClickSprite* buttonAt(engine::Vec2 point) const;
+    bool isOnList(engine::Vec2 point) const;
     engine::Layer* owner() const;
 
     std::vector<std::shared_ptr<ZBR_FBUserLeaderboard>> rows;
