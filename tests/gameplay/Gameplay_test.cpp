@@ -78,7 +78,15 @@ TEST_F(GameplayTest, WinningLevelOneWithTheRecordedShotStoresTheResultAndMovesTh
     runner.touchDown(world->convertToWorldSpace(hero));
     runner.touchMove(world->convertToWorldSpace(release));
     runner.touchUp(world->convertToWorldSpace(release));
+    runner.step(5);
+    ASSERT_TRUE(world->isRunning());
+    EXPECT_EQ(game.getPowerUpIcon(1)->getOpacity(), 100);  // dimmed while the shot runs
+    const int owned = record()->getPowerUpCount(1);
+    ASSERT_GE(owned, 1);
+    runner.tap(game.getPowerUpIcon(1)->getPosition());  // ignored during a shot
     for (int frame = 0; frame < 60 * 60 && !game.isDialogShown(); ++frame) runner.step();
+    EXPECT_EQ(world->getHero()->getActivePowerUp(), 0);
+    EXPECT_EQ(record()->getPowerUpCount(1), owned);
 
     ASSERT_TRUE(game.isDialogShown());
     EXPECT_TRUE(game.getSuccessDialog()->isVisible());
@@ -286,6 +294,24 @@ TEST_F(GameplayTest, TheBackKeyPausesOnlyWhenNothingElseIsGoingOn) {
     EXPECT_TRUE(game.isDialogShown());
     EXPECT_TRUE(game.getPauseDialog()->isVisible());
     EXPECT_FALSE(game.getPauseDialog()->isLocked());
+}
+
+TEST_F(GameplayTest, ThePauseButtonOpensThePanelAndItsBackKeyResumesTheBoard) {
+    auto& game = open();
+    waitUntilReady();
+    runner.tap(game.getPauseButton()->getPosition());
+    runner.runFor(0.3f);
+    ASSERT_TRUE(game.isPauseShown());
+    EXPECT_TRUE(game.getPauseDialog()->isVisible());
+    EXPECT_FALSE(game.getWorld()->isReady());
+    runner.runFor(0.5f);  // the panel has slid in
+    runner.backKey();     // the panel's own back key: resume
+    EXPECT_TRUE(game.isPauseShown());
+    runner.runFor(0.5f);
+    EXPECT_FALSE(game.isPauseShown());
+    EXPECT_FALSE(game.isDialogShown());
+    EXPECT_EQ(game.getLastDialogResult(), Scene_Gameplay::kResultResume);
+    EXPECT_TRUE(game.getWorld()->isReady());
 }
 
 // --- Display -------------------------------------------------------------------------------
