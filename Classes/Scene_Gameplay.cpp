@@ -147,15 +147,33 @@ void Scene_Gameplay::buildWorld() {
 
 void Scene_Gameplay::buildHud() {
     const engine::Size win = engine::Director::instance().getWinSize();
-    auto* catalogue = GlobalVariable::getInstance();
-    auto placeLabel = [this](std::shared_ptr<engine::LabelBMFont>& label, const std::string& font,
-                             engine::Vec2 position) {
-        label = engine::LabelBMFont::create("0", font);
-        label->setAnchorPoint({0, 0.5f});
-        label->setPosition(position);
-        addChild(label, kHudZ);
-    };
+    buildCounters(win);
+    buildButtons(win);
+    buildPowerUpIcons(win);
+    auto clicks = asReceiver<ClickSpriteDelegate>();
+    for (const auto& sprite : clickSpriteList) sprite->delegate = clicks;
+}
 
+std::shared_ptr<engine::LabelBMFont> Scene_Gameplay::addCountLabel(const std::string& font,
+                                                                   const engine::Node& icon) {
+    auto label = engine::LabelBMFont::create("0", font);
+    label->setAnchorPoint({0, 0.5f});
+    label->setPosition(icon.getPosition() + engine::Vec2{40, 0});
+    addChild(label, kHudZ);
+    return label;
+}
+
+std::shared_ptr<engine::ParticleSystem> Scene_Gameplay::addHiddenEffect(const std::string& file,
+                                                                        engine::Vec2 position) {
+    auto effect = engine::ParticleSystem::create(file);
+    effect->setPosition(position);
+    effect->setVisible(false);
+    addChild(effect, kHudZ);
+    return effect;
+}
+
+void Scene_Gameplay::buildCounters(engine::Size win) {
+    auto* catalogue = GlobalVariable::getInstance();
     scoreLabel_ = engine::LabelBMFont::create("0", catalogue->scoreFont);
     scoreLabel_->setPosition({80, win.height - 30});
     addChild(scoreLabel_, kHudZ);
@@ -165,36 +183,23 @@ void Scene_Gameplay::buildHud() {
     gemIcon_->setScale(0.8f);
     addChild(gemIcon_, kHudZ);
     for (size_t kind = 0; kind < gemEffects_.size(); ++kind) {
-        gemEffects_[kind] = engine::ParticleSystem::create(kGemEffects[kind]);
-        gemEffects_[kind]->setPosition(gemIcon_->getPosition());
-        gemEffects_[kind]->setVisible(false);
-        addChild(gemEffects_[kind], kHudZ);
+        gemEffects_[kind] = addHiddenEffect(kGemEffects[kind], gemIcon_->getPosition());
     }
-    placeLabel(gemCountLabel_, catalogue->gemFont, gemIcon_->getPosition() + engine::Vec2{40, 0});
+    gemCountLabel_ = addCountLabel(catalogue->gemFont, *gemIcon_);
 
     lifeIcon_ = ClickSprite::createWithSpriteFrameName("icon_life.png");
     lifeIcon_->setPosition(gemIcon_->getPosition() + engine::Vec2{200, 0});
     lifeIcon_->setScale(0.8f);
     addClickedSprite(lifeIcon_, false);
     addChild(lifeIcon_, kHudZ);
-    lifeEffect_ = engine::ParticleSystem::create("particle/blood.plist");
-    lifeEffect_->setPosition(lifeIcon_->getPosition());
-    lifeEffect_->setVisible(false);
-    addChild(lifeEffect_, kHudZ);
-    placeLabel(lifeCountLabel_, catalogue->lifeFont,
-               lifeIcon_->getPosition() + engine::Vec2{40, 0});
+    lifeEffect_ = addHiddenEffect("particle/blood.plist", lifeIcon_->getPosition());
+    lifeCountLabel_ = addCountLabel(catalogue->lifeFont, *lifeIcon_);
 
     guideIcon_ = engine::Sprite::createWithSpriteFrameName("icon_guide.png");
     guideIcon_->setPosition(lifeIcon_->getPosition() + engine::Vec2{150, 0});
     addChild(guideIcon_, kHudZ);
-    placeLabel(guideCountLabel_, catalogue->scoreFont,
-               guideIcon_->getPosition() + engine::Vec2{40, 0});
+    guideCountLabel_ = addCountLabel(catalogue->scoreFont, *guideIcon_);
     guideCountLabel_->setScale(0.8f);
-
-    buildButtons(win);
-    buildPowerUpIcons(win);
-    auto clicks = asReceiver<ClickSpriteDelegate>();
-    for (const auto& sprite : clickSpriteList) sprite->delegate = clicks;
 }
 
 void Scene_Gameplay::buildButtons(engine::Size win) {

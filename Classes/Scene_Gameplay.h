@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "ClickSprite.h"
 #include "ClickSpriteDelegate.h"
@@ -122,6 +123,11 @@ private:
     void loadAtlases();
     void buildWorld();
     void buildHud();
+    void buildCounters(engine::Size win);
+    std::shared_ptr<engine::LabelBMFont> addCountLabel(const std::string& font,
+                                                       const engine::Node& icon);
+    std::shared_ptr<engine::ParticleSystem> addHiddenEffect(const std::string& file,
+                                                            engine::Vec2 position);
     void buildButtons(engine::Size win);
     void buildPowerUpIcons(engine::Size win);
     void buildDialogs();
