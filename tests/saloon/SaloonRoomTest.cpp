@@ -159,7 +159,7 @@ TEST_F(SaloonTest, PictureAddressIsTheServiceFollowedByThePattern) {
               "http://pictures.test/c?p=0.0.0.0");
 }
 
-TEST_F(SaloonTest, BackButtonClicksTwiceAndBackKeyNotAtAllBothLeave) {
+TEST_F(SaloonTest, BackButtonClicksTwiceAndLeaves) {
     Scene_Saloon& saloon = open();
     tapOn(*saloon.getBackButton());
     EXPECT_EQ(clickSounds(), 2);
