@@ -1,0 +1,70 @@
+#include "CollectionItem.h"
+
+#include <optional>
+#include <string>
+
+#include "Entity_UserData.h"
+#include "GlobalVariable.h"
+#include "VorpelinHeroWithoutBody.h"
+
+namespace {
+
+void showAccessoryPart(engine::Sprite& part, const std::optional<Entity_Accessories>& slot,
+                       const char* prefix) {
+    part.setVisible(slot.has_value());
+    if (slot) part.setSpriteFrame(prefix + std::to_string(slot->aid) + ".png");
+}
+
+}  // namespace
+
+std::shared_ptr<CollectionItem> CollectionItem::create() {
+    auto item = std::make_shared<CollectionItem>();
+    item->setSpriteFrame("col_box_item.png");
+    item->build();
+    return item;
+}
+
+void CollectionItem::build() {
+    const engine::Size size = getContentSize();
+    const engine::Vec2 centre(size.width / 2, size.height / 2);
+
+    activeMark_ = engine::Sprite::createWithSpriteFrameName("col_box_active_item.png");
+    activeMark_->setPosition(centre);
+    addChild(activeMark_);
+
+    // Built from the active character so that it runs its face loop; dressed per cell later.
+    preview_ =
+        VorpelinHeroWithoutBody::create(Entity_UserData::getInstance()->activeCharacter.get());
+    preview_->setPosition(centre);
+    addChild(preview_);
+
+    plusSign_ = engine::LabelBMFont::create("+", GlobalVariable::getInstance()->newsFont);
+    plusSign_->setPosition(centre);
+    addChild(plusSign_);
+}
+
+void CollectionItem::setMarbleData(const Entity_Collection* cell) {
+    hasCell_ = cell != nullptr;
+    cell_ = cell ? *cell : Entity_Collection{};
+    const Entity_MarbleCharacter* character = cell_.character.get();
+    plusSign_->setVisible(character == nullptr);
+    preview_->setVisible(character != nullptr);
+    if (!character) {
+        activeMark_->setVisible(false);
+        return;
+    }
+    activeMark_->setVisible(cell_.character == Entity_UserData::getInstance()->activeCharacter);
+    dressPreviewAs(*character);
+}
+
+void CollectionItem::dressPreviewAs(const Entity_MarbleCharacter& character) {
+    if (character.texture) {
+        preview_->getTextureSprite()->setVisible(true);
+        preview_->resetTattoo(character.texture->aid);
+    } else {
+        preview_->getTextureSprite()->setVisible(false);
+    }
+    showAccessoryPart(*preview_->getEye(), character.eye, "eye_");
+    showAccessoryPart(*preview_->getTop(), character.top, "top_");
+    showAccessoryPart(*preview_->getMouth(), character.mouth, "mouth_");
+}
