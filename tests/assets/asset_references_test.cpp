@@ -58,6 +58,12 @@ public:
     }
 
     bool hasFile(const std::string& name) const { return fs::exists(root_ / name); }
+    /// Some file of the tree is named `name` (the code put its folder in front at run time).
+    bool hasFileNamed(const std::string& name) const {
+        for (const auto& entry : fs::recursive_directory_iterator(root_))
+            if (entry.path().filename() == name) return true;
+        return false;
+    }
     bool hasFrame(const std::string& name) const { return allFrames_.count(name) != 0; }
     /// A frame of one atlas, or a body of one shape file.
     bool holds(const std::string& plist, const std::string& key) const {
@@ -152,11 +158,11 @@ bool looksLikeAssetName(const std::string& text) {
     return false;
 }
 
-// Pieces the code joins with other text ("marble/terrain/" + stage + "/obstaclephysics.plist")
-// are checked as the families below, not alone.
+// Pieces the code joins with other text ("marble/terrain/" + stage + "/obstaclephysics.plist",
+// prefix + "_on.png") are checked as the families below, not alone.
 bool isNameFragment(const std::string& text) {
-    return startsWith(text, ".") || startsWith(text, "/") || endsWith(text, "/") ||
-           endsWith(text, "_");
+    return startsWith(text, ".") || startsWith(text, "/") || startsWith(text, "_") ||
+           endsWith(text, "/") || endsWith(text, "_");
 }
 
 // Named files that are not assets: the desktop bridge's file in the player's data folder, and
@@ -196,7 +202,8 @@ TEST(AssetReferences, EveryAssetNamedInTheSourcesIsBuilt) {
             ++checked;
             const bool found =
                 assets.hasFrame(name) || assets.hasFile(name) ||
-                (takesExpressionFrames(literal.where) && assets.hasFrame("expression/" + name));
+                (takesExpressionFrames(literal.where) && assets.hasFrame("expression/" + name)) ||
+                (name.find('/') == std::string::npos && assets.hasFileNamed(name));
             EXPECT_TRUE(found) << literal.where << ": \"" << name
                                << "\" is neither an atlas frame nor a file";
         }
