@@ -18,6 +18,7 @@
 #include "VorpelinShadow.h"
 #include "engine/Actions.h"
 #include "engine/Animation.h"
+#include "engine/BMFont.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Log.h"
@@ -129,6 +130,10 @@ void Physics_VorpelinWorld::loadAtlases() {
     powerUpBatch_ = engine::SpriteBatchNode::create("marble/polos/powerupanimation.png");
     addChild(powerUpBatch_, 2);
     frames.addSpriteFramesWithFile("marble/tattoo/tattoo.plist");
+    // Loaded now so that the first gem or saved marble of a shot does not decode a font page
+    // in the middle of play.
+    engine::BMFont::load(GlobalVariable::getInstance()->gemFont);
+    engine::BMFont::load(GlobalVariable::getInstance()->scoreFont);
 }
 
 Physics_VorpelinWorld::~Physics_VorpelinWorld() {

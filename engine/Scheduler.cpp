@@ -241,7 +241,8 @@ void Scheduler::runActions(float dt, size_t count) {
         RunningAction* entry = actions_[i].get();
         if (entry->dead || !canRun(entry->target)) continue;
         std::shared_ptr<Node> keepAlive = entry->target->self();
-        std::shared_ptr<Action> action = entry->action;
+        // The entry, and the action it owns, live until compact(), which waits for the tick.
+        Action* action = entry->action.get();
         action->step(dt);
         // The step may have removed the action (or the node) through a callback.
         if (entry->dead) continue;
