@@ -2,12 +2,8 @@
 
 #include "GlobalVariable.h"
 #include "Scene_About.h"
-#if __has_include("Scene_Achievement.h")
 #include "Scene_Achievement.h"
-#endif
-#if __has_include("Scene_Collection.h")
 #include "Scene_Collection.h"
-#endif
 #include "Scene_Gameplay.h"
 #include "Scene_Loading.h"
 #include "Scene_Main.h"
@@ -58,11 +54,7 @@ void Util_SceneController::showShopScene() {
 }
 
 void Util_SceneController::showAchievementScene() {
-#if __has_include("Scene_Achievement.h")
     showTracked(kAchievementScene, Scene_Achievement::scene());
-#else
-    engine::logError("scenes: this build has no achievement screen");
-#endif
 }
 
 void Util_SceneController::showSaloonScene() {
@@ -70,11 +62,7 @@ void Util_SceneController::showSaloonScene() {
 }
 
 void Util_SceneController::showCollectionScene() {
-#if __has_include("Scene_Collection.h")
     showTracked(kCollectionScene, Scene_Collection::scene());
-#else
-    engine::logError("scenes: this build has no collection screen");
-#endif
 }
 
 void Util_SceneController::showLevelSelectionScene() {

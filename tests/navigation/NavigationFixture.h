@@ -35,6 +35,13 @@ protected:
         Entity_UserData::resetForTests();
     }
 
+    /// The main menu moves straight on to the achievements while new ones wait; tests that
+    /// return to it take them as seen.
+    static void takeNewAchievementsAsSeen() {
+        while (Entity_AllAchievement::getInstance()->getNextOpenAchievement()) {
+        }
+    }
+
     static Util_SceneController* controller() { return Util_SceneController::getInstance(); }
     static engine::UserDefault& settings() { return engine::Director::instance().userDefault(); }
 

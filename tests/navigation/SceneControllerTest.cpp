@@ -4,6 +4,7 @@
 
 #include "NavigationFixture.h"
 #include "Scene_About.h"
+#include "Scene_Collection.h"
 #include "Scene_Gameplay.h"
 #include "Scene_Loading.h"
 #include "Scene_Main.h"
@@ -72,6 +73,7 @@ TEST_F(SceneControllerTest, StageMapGameplayAndQuitLeadBackToTheMainMenu) {
     EXPECT_EQ(controller()->getCurrentId(), Util_SceneController::kLevelSelectionScene);
     EXPECT_EQ(controller()->getHistory(), History{1});
 
+    takeNewAchievementsAsSeen();
     controller()->back();
     runner.step();
     EXPECT_NE(running<Scene_Main>(), nullptr);
@@ -83,8 +85,11 @@ TEST_F(SceneControllerTest, StageMapGameplayAndQuitLeadBackToTheMainMenu) {
     EXPECT_TRUE(engine::Director::instance().isEnding()) << "back with no history ends the game";
 }
 
-TEST_F(SceneControllerTest, CostumeRoomShopAndBackRebuildEachScreenFresh) {
+TEST_F(SceneControllerTest, CollectionCostumeRoomShopAndBackRebuildEachScreenFresh) {
     enterMainMenuThroughLoading();
+    controller()->showCollectionScene();
+    runner.step();
+    ASSERT_NE(running<Scene_Collection>(), nullptr);
     controller()->showSaloonScene();
     runner.step();
     ASSERT_NE(running<Scene_Saloon>(), nullptr);
@@ -92,15 +97,21 @@ TEST_F(SceneControllerTest, CostumeRoomShopAndBackRebuildEachScreenFresh) {
     controller()->showShopScene();
     runner.step();
     ASSERT_NE(running<Scene_Shop>(), nullptr);
-    EXPECT_EQ(controller()->getHistory(), (History{1, 4}));
+    EXPECT_EQ(controller()->getHistory(), (History{1, 5, 4}));
 
     controller()->back();
     runner.step();
     ASSERT_NE(running<Scene_Saloon>(), nullptr);
     EXPECT_TRUE(firstRoom.expired()) << "the room is built anew, not kept";
-    EXPECT_EQ(controller()->getHistory(), History{1});
+    EXPECT_EQ(controller()->getHistory(), (History{1, 5}));
     EXPECT_EQ(controller()->getCurrentId(), Util_SceneController::kSaloonScene);
 
+    controller()->back();
+    runner.step();
+    EXPECT_NE(running<Scene_Collection>(), nullptr);
+    EXPECT_EQ(controller()->getHistory(), History{1});
+
+    takeNewAchievementsAsSeen();
     controller()->back();
     runner.step();
     EXPECT_NE(running<Scene_Main>(), nullptr);
@@ -144,6 +155,7 @@ TEST_F(SceneControllerTest, AboutRecordsTheMapIdButIsNeverStacked) {
     EXPECT_EQ(controller()->getCurrentId(), Util_SceneController::kLevelSelectionScene);
     EXPECT_EQ(controller()->getHistory(), History{1});
 
+    takeNewAchievementsAsSeen();
     runner.backKey();
     runner.step();
     EXPECT_NE(running<Scene_Main>(), nullptr);

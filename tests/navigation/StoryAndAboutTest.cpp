@@ -1,5 +1,6 @@
 // The story intro's one-time skip rule and hand-over to the main menu, and the credits loop of
 // the about screen.
+#include "AppDelegate.h"
 #include "NavigationFixture.h"
 #include "Scene_About.h"
 #include "Scene_Loading.h"
@@ -34,6 +35,14 @@ protected:
         return elapsed;
     }
 };
+
+TEST_F(StoryTest, StartUpEndsOnTheStoryWithNothingInTheHistory) {
+    AppDelegate game;
+    ASSERT_TRUE(game.applicationDidFinishLaunching());
+    EXPECT_NE(running<Scene_Splash>(), nullptr);
+    EXPECT_EQ(controller()->getCurrentId(), Util_SceneController::kNoScene);
+    EXPECT_TRUE(controller()->getHistory().empty());
+}
 
 TEST_F(StoryTest, FirstStartPlaysTheWholeStoryWithoutASkipButton) {
     ASSERT_FALSE(settings().getBoolForKey("story", false));
@@ -111,6 +120,7 @@ TEST_F(NavigationTest, AboutLoopsThroughLogoAndCreditsUntilBack) {
     runTo(38.5f);
     EXPECT_EQ(about->getEntryTitle()->getString(), entries[2].title);
 
+    takeNewAchievementsAsSeen();
     const auto* back = about->getBackButton();
     runner.tap(back->getPosition());
     runner.runFor(0.3f);
