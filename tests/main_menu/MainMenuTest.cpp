@@ -162,14 +162,15 @@ TEST_F(MainMenuTest, TheRatePromptsAnswersDecideQuittingAndAskingAgain) {
 TEST_F(MainMenuTest, AWaitingAchievementComesBeforeTheDailyBonus) {
     unlockAnAchievement();
     const int gems = user()->currentGem;
-    Scene_Main* menu = enter();
+    engine::Director::instance().runWithScene(Scene_Main::scene());
+    Scene_Main* menu = running();
     ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(Util_SceneController::getInstance()->getCurrentId(),
+              Util_SceneController::kAchievementScene);
     EXPECT_EQ(menu->getBonusDialog(), nullptr);
     EXPECT_EQ(user()->currentGem, gems);
     EXPECT_TRUE(menu->getAchievementBadge()->isVisible());
-    const float scale = menu->getAchievementBadge()->getScale();
-    runner.runFor(0.05f);
-    EXPECT_NE(menu->getAchievementBadge()->getScale(), scale);
+    EXPECT_GT(menu->getAchievementBadge()->getNumberOfRunningActions(), 0u);
 
     while (Entity_AllAchievement::getInstance()->getNextOpenAchievement()) {
     }
@@ -194,15 +195,18 @@ TEST_F(MainMenuTest, TheDailyBonusIsShownOnceAndItsDialogRemovedWhenClosed) {
 
     runner.backKey();
     EXPECT_FALSE(engine::Director::instance().isEnding());
-    runner.runFor(0.6f);
-    dialog->hideDialog();
+    // The back key reaches the dialog, which closes; the menu stays.
     runner.runFor(0.6f);
     EXPECT_EQ(menu->getBonusDialog(), nullptr);
     EXPECT_FALSE(menu->isDialogShowing());
     EXPECT_TRUE(menu->isTouchEnabled());
 
+    // The gems of the bonus may have unlocked an achievement, which would come first.
+    while (Entity_AllAchievement::getInstance()->getNextOpenAchievement()) {
+    }
     engine::Director::instance().clearScenes();
     menu = enter();
+    ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->getBonusDialog(), nullptr);
 }
 
