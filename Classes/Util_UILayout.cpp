@@ -43,19 +43,19 @@ std::optional<engine::Color4B> color(const JsonValue& object, const char* key) {
     return engine::Color4B{parts[0], parts[1], parts[2], parts[3]};
 }
 
-std::shared_ptr<engine::Node> makeContainer(const JsonValue& spec, engine::Size size) {
-    if (auto background = color(spec, "backgroundColor"))
+std::shared_ptr<engine::Node> makeContainer(const JsonValue& desc, engine::Size size) {
+    if (auto background = color(desc, "backgroundColor"))
         return engine::LayerColor::create(*background, size);
     auto node = engine::Node::create();
     node->setContentSize(size);
     return node;
 }
 
-std::shared_ptr<ClickSprite> makeButton(const JsonValue& spec, engine::Size size) {
+std::shared_ptr<ClickSprite> makeButton(const JsonValue& desc, engine::Size size) {
     auto button = ClickSprite::create();
     button->setContentSize(size);
     button->addChild(engine::LayerColor::create(kButtonFace, size), -1);
-    const std::string caption = text(spec, "text");
+    const std::string caption = text(desc, "text");
     if (!caption.empty()) {
         auto label = engine::LabelTTF::create(caption, kButtonFont, kButtonFontSize);
         label->setPosition(size.width / 2, size.height / 2);
@@ -96,32 +96,32 @@ bool Util_UILayout::build(const std::string& content) {
     return true;
 }
 
-std::shared_ptr<engine::Node> Util_UILayout::buildWidget(const JsonValue& spec) {
-    const std::string kind = text(spec, "classname");
-    const engine::Size size{number(spec, "width"), number(spec, "height")};
-    const engine::Vec2 corner{number(spec, "x"), number(spec, "y")};
+std::shared_ptr<engine::Node> Util_UILayout::buildWidget(const JsonValue& desc) {
+    const std::string kind = text(desc, "classname");
+    const engine::Size size{number(desc, "width"), number(desc, "height")};
+    const engine::Vec2 corner{number(desc, "x"), number(desc, "y")};
     std::shared_ptr<engine::Node> node;
     if (kind == "Layout") {
-        node = makeContainer(spec, size);
+        node = makeContainer(desc, size);
     } else if (kind == "Button") {
-        auto button = makeButton(spec, size);
+        auto button = makeButton(desc, size);
         buttons.push_back(button.get());
         node = button;
     } else if (kind == "ListView") {
         node = Util_UIListView::create(size);
     } else if (kind == "LabelBMFont") {
-        node = engine::LabelBMFont::create(text(spec, "text"), text(spec, "fntFile"));
+        node = engine::LabelBMFont::create(text(desc, "text"), text(desc, "fntFile"));
         node->setAnchorPoint({0, 0.5f});
     } else {
         engine::logWarning("ui layout: unknown widget kind '%s'", kind.c_str());
-        node = makeContainer(spec, size);
+        node = makeContainer(desc, size);
     }
     placeWidget(*node, kind, corner, size);
-    const std::string name = text(spec, "name");
+    const std::string name = text(desc, "name");
     if (!name.empty()) widgets[name] = node;
 
-    auto children = spec.FindMember("children");
-    if (children != spec.MemberEnd() && children->value.IsArray()) {
+    auto children = desc.FindMember("children");
+    if (children != desc.MemberEnd() && children->value.IsArray()) {
         for (const auto& child : children->value.GetArray())
             if (child.IsObject()) node->addChild(buildWidget(child));
     }
@@ -145,14 +145,14 @@ void Util_UILayout::placeWidget(engine::Node& node, const std::string& kind, eng
 void Util_UILayout::readAnimations(const JsonValue& document) {
     auto list = document.FindMember("animations");
     if (list == document.MemberEnd() || !list->value.IsArray()) return;
-    for (const auto& spec : list->value.GetArray()) {
-        if (!spec.IsObject()) continue;
+    for (const auto& desc : list->value.GetArray()) {
+        if (!desc.IsObject()) continue;
         Animation animation;
-        animation.name = text(spec, "name");
-        animation.target = text(spec, "target");
-        animation.duration = std::max(0.0f, number(spec, "duration"));
-        auto frames = spec.FindMember("frames");
-        if (frames != spec.MemberEnd() && frames->value.IsArray()) {
+        animation.name = text(desc, "name");
+        animation.target = text(desc, "target");
+        animation.duration = std::max(0.0f, number(desc, "duration"));
+        auto frames = desc.FindMember("frames");
+        if (frames != desc.MemberEnd() && frames->value.IsArray()) {
             for (const auto& frameSpec : frames->value.GetArray()) {
                 if (!frameSpec.IsObject()) continue;
                 Keyframe frame;
