@@ -62,7 +62,7 @@ public:
 private:
     Util_UILayout() = default;
     bool build(const std::string& text);
-    std::shared_ptr<engine::Node> buildWidget(const rapidjson::Value& spec);
+    std::shared_ptr<engine::Node> buildWidget(const rapidjson::Value& desc);
     void placeWidget(engine::Node& node, const std::string& kind, engine::Vec2 corner,
                      engine::Size size);
     void readAnimations(const rapidjson::Value& document);
