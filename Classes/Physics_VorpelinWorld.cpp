@@ -1050,6 +1050,11 @@ void Physics_VorpelinWorld::destroyGuideCopy(Vorpelin& marble) {
 void Physics_VorpelinWorld::resetAll() {
     // Teardown is not play: no surface effects, pit animations or sounds from it.
     world_->SetContactListener(nullptr);
+    // A marble between two steps of the saved-marble sequence is owned only by the nodes
+    // cleared below; every actor with a body lives until its body is gone.
+    std::vector<std::shared_ptr<engine::Node>> bodyOwners;
+    for (b2Body* body = world_->GetBodyList(); body; body = body->GetNext())
+        if (engine::Node* actor = physics::bodyActor(body)) bodyOwners.push_back(actor->self());
     while (b2Body* body = guideWorld_->GetBodyList()) guideWorld_->DestroyBody(body);
     destroyBody(ground_);
     ground_ = nullptr;
