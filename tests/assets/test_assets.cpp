@@ -41,7 +41,8 @@ std::string readAll(const std::string& p) {
 }
 
 const Manifest& manifest() {
-    static Manifest m = Manifest::load(std::string(QUORBLY_SOURCE_DIR) + "/assets/art/manifest.txt");
+    static Manifest m =
+        Manifest::load(std::string(QUORBLY_SOURCE_DIR) + "/assets/art/manifest.txt");
     return m;
 }
 
@@ -77,7 +78,8 @@ PValue parseValue(const XMLElement* e) {
             k = val;
         }
     } else if (v.type == "array") {
-        for (const XMLElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement()) v.array.push_back(parseValue(c));
+        for (const XMLElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement())
+            v.array.push_back(parseValue(c));
     } else if (v.type == "true" || v.type == "false") {
         v.text = v.type;
     } else {
@@ -142,8 +144,12 @@ TEST(Assets, ManifestIsComplete) {
     const ManifestEntry* tat = manifest().find("marble/tattoo/tattoo.plist");
     ASSERT_NE(tat, nullptr);
     for (int k = 1; k <= 15; ++k)
-        EXPECT_NE(std::find(tat->names.begin(), tat->names.end(), std::to_string(k) + "/tattoo_1.png"), tat->names.end());
-    for (int k = 1; k <= 19; ++k) EXPECT_NE(manifest().find("marble/tutorial/tutorial_" + std::to_string(k) + ".png"), nullptr);
+        EXPECT_NE(
+            std::find(tat->names.begin(), tat->names.end(), std::to_string(k) + "/tattoo_1.png"),
+            tat->names.end());
+    for (int k = 1; k <= 19; ++k)
+        EXPECT_NE(manifest().find("marble/tutorial/tutorial_" + std::to_string(k) + ".png"),
+                  nullptr);
 }
 
 TEST(Assets, AtlasesParseAndFramesLieInsideTheirTexture) {
@@ -157,7 +163,8 @@ TEST(Assets, AtlasesParseAndFramesLieInsideTheirTexture) {
         ASSERT_TRUE(frames && meta);
         int format = int(meta->get("format")->num());
         EXPECT_TRUE(format == 2 || format == 3);
-        std::string tex = fs::path(full).parent_path().string() + "/" + meta->get("textureFileName")->text;
+        std::string tex =
+            fs::path(full).parent_path().string() + "/" + meta->get("textureFileName")->text;
         SDL_Surface* s = loadPng(tex);
         ASSERT_NE(s, nullptr) << tex << ": " << IMG_GetError();
         auto size = nums(meta->get("size")->text);
@@ -193,12 +200,14 @@ TEST(Assets, AtlasFramesDoNotOverlap) {
         PValue root;
         ASSERT_TRUE(loadPlist(assetDir() + "/" + e->path, root));
         std::vector<std::vector<double>> rects;
-        for (auto& [name, f] : root.get("frames")->dict) rects.push_back(nums(f.get("frame")->text));
+        for (auto& [name, f] : root.get("frames")->dict)
+            rects.push_back(nums(f.get("frame")->text));
         for (size_t i = 0; i < rects.size(); ++i)
             for (size_t j = i + 1; j < rects.size(); ++j) {
                 auto& a = rects[i];
                 auto& b = rects[j];
-                bool apart = a[0] + a[2] + 2 <= b[0] || b[0] + b[2] + 2 <= a[0] || a[1] + a[3] + 2 <= b[1] || b[1] + b[3] + 2 <= a[1];
+                bool apart = a[0] + a[2] + 2 <= b[0] || b[0] + b[2] + 2 <= a[0] ||
+                             a[1] + a[3] + 2 <= b[1] || b[1] + b[3] + 2 <= a[1];
                 EXPECT_TRUE(apart) << "frames " << i << " and " << j << " are closer than 2 pixels";
             }
     }
@@ -301,7 +310,8 @@ TEST(Assets, LabelFontIsAUsableTrueTypeFontWithItsLicence) {
     std::string p = assetDir() + "/fonts/VTC-GarageSale.ttf";
     TTF_Font* f = TTF_OpenFont(p.c_str(), 30);
     ASSERT_NE(f, nullptr) << TTF_GetError();
-    SDL_Surface* s = TTF_RenderUTF8_Blended(f, "touch when both object at the same scale", SDL_Color{31, 10, 7, 255});
+    SDL_Surface* s = TTF_RenderUTF8_Blended(f, "touch when both object at the same scale",
+                                            SDL_Color{31, 10, 7, 255});
     ASSERT_NE(s, nullptr);
     EXPECT_GT(s->w, 100);
     SDL_FreeSurface(s);
@@ -310,16 +320,39 @@ TEST(Assets, LabelFontIsAUsableTrueTypeFontWithItsLicence) {
 }
 
 TEST(Assets, FilesExist) {
-    for (auto* e : entries("file")) EXPECT_GT(fs::file_size(assetDir() + "/" + e->path), 0u) << e->path;
+    for (auto* e : entries("file"))
+        EXPECT_GT(fs::file_size(assetDir() + "/" + e->path), 0u) << e->path;
 }
 
 TEST(Assets, ParticleFilesHaveTheirKeys) {
-    const char* keys[] = {"maxParticles", "duration", "angle", "angleVariance", "particleLifespan", "particleLifespanVariance",
-                          "startColorRed", "startColorGreen", "startColorBlue", "startColorAlpha", "finishColorRed",
-                          "finishColorGreen", "finishColorBlue", "finishColorAlpha", "startParticleSize",
-                          "finishParticleSize", "emitterType", "gravityx", "gravityy", "speed", "speedVariance",
-                          "blendFuncSource", "blendFuncDestination", "textureFileName", "sourcePositionVariancex",
-                          "sourcePositionVariancey", "rotationStart", "rotationEnd"};
+    const char* keys[] = {"maxParticles",
+                          "duration",
+                          "angle",
+                          "angleVariance",
+                          "particleLifespan",
+                          "particleLifespanVariance",
+                          "startColorRed",
+                          "startColorGreen",
+                          "startColorBlue",
+                          "startColorAlpha",
+                          "finishColorRed",
+                          "finishColorGreen",
+                          "finishColorBlue",
+                          "finishColorAlpha",
+                          "startParticleSize",
+                          "finishParticleSize",
+                          "emitterType",
+                          "gravityx",
+                          "gravityy",
+                          "speed",
+                          "speedVariance",
+                          "blendFuncSource",
+                          "blendFuncDestination",
+                          "textureFileName",
+                          "sourcePositionVariancex",
+                          "sourcePositionVariancey",
+                          "rotationStart",
+                          "rotationEnd"};
     for (auto* e : entries("particle")) {
         SCOPED_TRACE(e->path);
         PValue root;
@@ -328,11 +361,13 @@ TEST(Assets, ParticleFilesHaveTheirKeys) {
         for (const char* k : keys) EXPECT_TRUE(root.get(k)) << k;
         EXPECT_GT(root.get("maxParticles")->num(), 0);
         EXPECT_GT(root.get("particleLifespan")->num(), 0);
-        SDL_Surface* t = loadPng(fs::path(full).parent_path().string() + "/" + root.get("textureFileName")->text);
+        SDL_Surface* t = loadPng(fs::path(full).parent_path().string() + "/" +
+                                 root.get("textureFileName")->text);
         ASSERT_NE(t, nullptr);
         SDL_FreeSurface(t);
         ASSERT_TRUE(root.get("textureImageData"));
-        EXPECT_EQ(root.get("textureImageData")->text.substr(0, 4), "H4sI");  // base64 of the gzip magic
+        EXPECT_EQ(root.get("textureImageData")->text.substr(0, 4),
+                  "H4sI");  // base64 of the gzip magic
     }
 }
 
@@ -341,7 +376,9 @@ namespace {
 // comma, y after the comma without its last two characters; points / 32
 bool readPoint(const std::string& t, double& x, double& y) {
     size_t comma = t.find(',');
-    if (t.size() < 6 || t.substr(0, 2) != "{ " || comma == std::string::npos || t.substr(t.size() - 2) != " }") return false;
+    if (t.size() < 6 || t.substr(0, 2) != "{ " || comma == std::string::npos ||
+        t.substr(t.size() - 2) != " }")
+        return false;
     std::string xs = t.substr(2, comma - 2), ys = t.substr(comma + 1, t.size() - comma - 3);
     char* end;
     x = std::strtod(xs.c_str(), &end);
@@ -362,15 +399,18 @@ std::string polygonProblem(const std::vector<std::pair<double, double>>& v) {
     for (size_t i = 0; i < v.size(); ++i)
         for (size_t j = i + 1; j < v.size(); ++j) {
             double dx = v[i].first - v[j].first, dy = v[i].second - v[j].second;
-            if (dx * dx + dy * dy < (0.5 * linearSlop) * (0.5 * linearSlop)) return "welded vertices";
+            if (dx * dx + dy * dy < (0.5 * linearSlop) * (0.5 * linearSlop))
+                return "welded vertices";
         }
     double area = 0;
     int sign = 0;
     for (size_t i = 0; i < v.size(); ++i) {
         auto a = v[i], b = v[(i + 1) % v.size()], c = v[(i + 2) % v.size()];
         area += a.first * b.second - b.first * a.second;
-        double cross = (b.first - a.first) * (c.second - b.second) - (b.second - a.second) * (c.first - b.first);
-        double len = std::hypot(b.first - a.first, b.second - a.second) * std::hypot(c.first - b.first, c.second - b.second);
+        double cross = (b.first - a.first) * (c.second - b.second) -
+                       (b.second - a.second) * (c.first - b.first);
+        double len = std::hypot(b.first - a.first, b.second - a.second) *
+                     std::hypot(c.first - b.first, c.second - b.second);
         if (std::fabs(cross) <= 1e-6 * len + eps) return "collinear triple";
         int s = cross > 0 ? 1 : -1;
         if (sign && s != sign) return "not convex";
@@ -399,13 +439,16 @@ TEST(Assets, ShapeFilesGiveValidPolygons) {
         for (auto& n : e->names) EXPECT_TRUE(bodies->get(n)) << "missing body " << n;
         for (auto& [name, body] : bodies->dict) {
             SCOPED_TRACE(name);
-            EXPECT_NE(std::find(e->names.begin(), e->names.end(), name), e->names.end()) << "body not in the manifest";
+            EXPECT_NE(std::find(e->names.begin(), e->names.end(), name), e->names.end())
+                << "body not in the manifest";
             bool gem = name.rfind("gem_", 0) == 0, pit = name.rfind("pit", 0) == 0;
             EXPECT_TRUE((gem ? gems : atlas).get("frames")->get(name + ".png")) << "no picture";
             const PValue* fx = body.get("fixtures");
             ASSERT_TRUE(fx && !fx->array.empty());
             const PValue& f = fx->array[0];
-            for (const char* k : {"density", "friction", "restitution", "isSensor", "id", "polygons"}) ASSERT_TRUE(f.get(k)) << k;
+            for (const char* k :
+                 {"density", "friction", "restitution", "isSensor", "id", "polygons"})
+                ASSERT_TRUE(f.get(k)) << k;
             const std::string& idText = f.get("id")->text;
             char* end;
             double id = std::strtod(idText.c_str(), &end);
@@ -429,7 +472,8 @@ TEST(Assets, ShapeFilesGiveValidPolygons) {
             }
         }
         // the obstacles cover every obstacle kind code
-        for (int k = 0; k <= 9; ++k) EXPECT_TRUE(kinds.count(k)) << "stage " << stage << " lacks kind " << k;
+        for (int k = 0; k <= 9; ++k)
+            EXPECT_TRUE(kinds.count(k)) << "stage " << stage << " lacks kind " << k;
     }
 }
 
@@ -448,7 +492,8 @@ TEST(Assets, LevelFilesAreCopied) {
     fs::path src = fs::path(QUORBLY_SOURCE_DIR) / "assets/marble/levels";
     if (!fs::exists(src)) GTEST_SKIP() << "no level files yet";
     for (auto& f : fs::directory_iterator(src))
-        EXPECT_EQ(readAll(f.path().string()), readAll(assetDir() + "/marble/levels/" + f.path().filename().string()))
+        EXPECT_EQ(readAll(f.path().string()),
+                  readAll(assetDir() + "/marble/levels/" + f.path().filename().string()))
             << f.path();
 }
 
@@ -461,8 +506,9 @@ TEST(Assets, GenerationIsDeterministic) {
     fs::remove_all(tmp);
     fs::create_directories(tmp);
     for (std::string group : {"marbles", "particles"}) {
-        std::string cmd = gen.string() + " --src " + QUORBLY_SOURCE_DIR + " --out " + (tmp / "out").string() + " --sheets " +
-                          (tmp / "sheets").string() + " --group " + group + " --stamp " + (tmp / (group + ".stamp")).string() +
+        std::string cmd = gen.string() + " --src " + QUORBLY_SOURCE_DIR + " --out " +
+                          (tmp / "out").string() + " --sheets " + (tmp / "sheets").string() +
+                          " --group " + group + " --stamp " + (tmp / (group + ".stamp")).string() +
                           " > /dev/null";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     }
@@ -470,7 +516,8 @@ TEST(Assets, GenerationIsDeterministic) {
     for (auto& f : fs::recursive_directory_iterator(tmp / "out")) {
         if (!f.is_regular_file()) continue;
         fs::path rel = fs::relative(f.path(), tmp / "out");
-        EXPECT_EQ(readAll(f.path().string()), readAll((fs::path(assetDir()) / rel).string())) << rel;
+        EXPECT_EQ(readAll(f.path().string()), readAll((fs::path(assetDir()) / rel).string()))
+            << rel;
         ++compared;
     }
     EXPECT_GT(compared, 20);

@@ -26,7 +26,8 @@ std::string assetDir() {
 }
 
 const Manifest& manifest() {
-    static Manifest m = Manifest::load(std::string(QUORBLY_SOURCE_DIR) + "/assets/art/manifest.txt");
+    static Manifest m =
+        Manifest::load(std::string(QUORBLY_SOURCE_DIR) + "/assets/art/manifest.txt");
     return m;
 }
 
@@ -72,10 +73,12 @@ TEST(AssetsThroughEngine, BitmapFontsParseAndLayOutALine) {
         auto font = engine::BMFont::parse(ss.str(), &error);
         ASSERT_TRUE(font) << error;
         for (char32_t c = 32; c <= 126; ++c) EXPECT_TRUE(font->glyph(c)) << int(c);
-        engine::TextLayout l = engine::layoutText(*font, "Use Invisible to help. 200 Gem.", 0, engine::TextAlignment::Center);
+        engine::TextLayout l = engine::layoutText(*font, "Use Invisible to help. 200 Gem.", 0,
+                                                  engine::TextAlignment::Center);
         EXPECT_GT(l.size.width, 100);
         EXPECT_GE(l.size.height, font->lineHeight);
-        EXPECT_EQ(l.glyphs.size() + 5, std::string("Use Invisible to help. 200 Gem.").size());  // spaces carry no glyph
+        EXPECT_EQ(l.glyphs.size() + 5,
+                  std::string("Use Invisible to help. 200 Gem.").size());  // spaces carry no glyph
     }
 }
 
@@ -97,7 +100,8 @@ TEST(AssetsThroughEngine, LevelNamesExistForTheirStage) {
         int n = std::atoi(f.path().stem().string().c_str());
         if (n < 1 || n > 80) continue;
         std::string stage = stages[(n - 1) / 20];
-        const ManifestEntry* shapes = manifest().find("marble/terrain/" + stage + "/obstaclephysics.plist");
+        const ManifestEntry* shapes =
+            manifest().find("marble/terrain/" + stage + "/obstaclephysics.plist");
         ASSERT_TRUE(shapes);
         std::ifstream in(f.path());
         std::stringstream ss;
@@ -109,8 +113,10 @@ TEST(AssetsThroughEngine, LevelNamesExistForTheirStage) {
             if (!d.HasMember(list)) continue;
             for (auto& o : d[list].GetArray()) {
                 std::string name = o["name"].GetString();
-                EXPECT_NE(std::find(shapes->names.begin(), shapes->names.end(), name), shapes->names.end())
-                    << f.path().filename() << " uses " << name << ", which stage " << stage << " lacks";
+                EXPECT_NE(std::find(shapes->names.begin(), shapes->names.end(), name),
+                          shapes->names.end())
+                    << f.path().filename() << " uses " << name << ", which stage " << stage
+                    << " lacks";
             }
         }
     }

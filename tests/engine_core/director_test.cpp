@@ -317,8 +317,8 @@ TEST_F(TouchTest, BackKeyGoesToKeypadLayersFrontMostFirst) {
     scene->addChild(plain, 9);
     runner_.backKey();
     director().keyPressed('3');
-    EXPECT_EQ(log_, (std::vector<std::string>{"dialog back", "menu back", "dialog key 3",
-                                              "menu key 3"}));
+    EXPECT_EQ(log_,
+              (std::vector<std::string>{"dialog back", "menu back", "dialog key 3", "menu key 3"}));
 }
 
 // --- Clock --------------------------------------------------------------------------------

@@ -10,13 +10,20 @@ namespace ag {
 
 // hero 100 x 100 (radius 50 points); marble types differ in colour and size
 // as their physics do: type 2 light and small, type 3 heavy and big.
-inline RGB heroColor() { return hex(0xff9f1c); }
-inline RGB marbleColor(int type) { return type == 1 ? hex(0x3fa9f5) : type == 2 ? hex(0x7ed957) : hex(0xb5489c); }
-inline int marbleSize(int type) { return type == 1 ? 84 : type == 2 ? 70 : 96; }
+inline RGB heroColor() {
+    return hex(0xff9f1c);
+}
+inline RGB marbleColor(int type) {
+    return type == 1 ? hex(0x3fa9f5) : type == 2 ? hex(0x7ed957) : hex(0xb5489c);
+}
+inline int marbleSize(int type) {
+    return type == 1 ? 84 : type == 2 ? 70 : 96;
+}
 constexpr int HERO = 100;
 constexpr int MFACE = 64;  // ordinary marble face frame
 
-inline void eyeOpen(cairo_t* cr, double x, double y, double r, double lx, double ly, bool shine = true) {
+inline void eyeOpen(cairo_t* cr, double x, double y, double r, double lx, double ly,
+                    bool shine = true) {
     cairo_save(cr);
     cairo_translate(cr, x, y);
     cairo_scale(cr, 0.82, 1.0);
@@ -27,7 +34,8 @@ inline void eyeOpen(cairo_t* cr, double x, double y, double r, double lx, double
     setc(cr, hex(0x2a1a10));
     cairo_fill(cr);
     if (shine) {
-        cairo_arc(cr, x + lx * r * 0.3 - r * 0.2, y + ly * r * 0.3 - r * 0.22, r * 0.2, 0, 2 * M_PI);
+        cairo_arc(cr, x + lx * r * 0.3 - r * 0.2, y + ly * r * 0.3 - r * 0.22, r * 0.2, 0,
+                  2 * M_PI);
         setc(cr, {1, 1, 1});
         cairo_fill(cr);
     }
@@ -119,8 +127,9 @@ inline void mouthWavy(cairo_t* cr, double x, double y, double s) {
     cairo_new_path(cr);
     cairo_move_to(cr, x - s, y);
     for (int i = 0; i < 4; ++i)
-        cairo_curve_to(cr, x - s + (i + 0.25) * s / 2, y - s * 0.35 * (i % 2 ? -1 : 1), x - s + (i + 0.75) * s / 2,
-                       y - s * 0.35 * (i % 2 ? -1 : 1), x - s + (i + 1) * s / 2, y);
+        cairo_curve_to(cr, x - s + (i + 0.25) * s / 2, y - s * 0.35 * (i % 2 ? -1 : 1),
+                       x - s + (i + 0.75) * s / 2, y - s * 0.35 * (i % 2 ? -1 : 1),
+                       x - s + (i + 1) * s / 2, y);
     setc(cr, INK);
     cairo_set_line_width(cr, s * 0.18);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
@@ -169,7 +178,8 @@ inline void heroFace(cairo_t* cr, const std::string& e, int f) {
     } else if (e == "pot") {
         for (int s : {-1, 1}) {
             eyeOpen(cr, 50 + s * ex, ey + 2, er + (f == 3 ? 1 : 0), 0, -0.2 * f);
-            line(cr, 50 + s * (ex - 9), ey - 16 - (f == 1 ? 0 : 2), 50 + s * (ex + 8), ey - 11, 3.5);
+            line(cr, 50 + s * (ex - 9), ey - 16 - (f == 1 ? 0 : 2), 50 + s * (ex + 8), ey - 11,
+                 3.5);
         }
         mouthWavy(cr, 50, my, 12);
         if (f >= 2) tear(cr, 84, 22 + f * 3, 6);
@@ -214,7 +224,8 @@ inline void heroFace(cairo_t* cr, const std::string& e, int f) {
         if (f >= 3) {  // anger mark
             for (int k = 0; k < 4; ++k) {
                 double a = k * M_PI / 2 + M_PI / 4;
-                arcLine(cr, 84 + 7 * cos(a), 16 + 7 * sin(a), 5, a + M_PI * 0.75, a + M_PI * 1.25, 3);
+                arcLine(cr, 84 + 7 * cos(a), 16 + 7 * sin(a), 5, a + M_PI * 0.75, a + M_PI * 1.25,
+                        3);
             }
         }
         blush(cr, 50 - 30, 58, 5);
@@ -288,7 +299,8 @@ inline void marbleBall(cairo_t* cr, int type, double cx, double cy, double r) {
     }
     if (type == 2) {  // light marble: airy bubbles
         for (int k = 0; k < 3; ++k) {
-            cairo_arc(cr, cx + r * (0.2 + 0.2 * k), cy + r * (0.1 - 0.15 * k), r * 0.08, 0, 2 * M_PI);
+            cairo_arc(cr, cx + r * (0.2 + 0.2 * k), cy + r * (0.1 - 0.15 * k), r * 0.08, 0,
+                      2 * M_PI);
             setc(cr, {1, 1, 1}, 0.5);
             cairo_fill(cr);
         }
@@ -304,7 +316,8 @@ inline void heroWithFace(cairo_t* cr, double cx, double cy, double r, const std:
     heroFace(cr, e, f);
     cairo_restore(cr);
 }
-inline void marbleWithFace(cairo_t* cr, int type, double cx, double cy, double r, const std::string& e, int f) {
+inline void marbleWithFace(cairo_t* cr, int type, double cx, double cy, double r,
+                           const std::string& e, int f) {
     marbleBall(cr, type, cx, cy, r);
     cairo_save(cr);
     double s = 2 * r * 0.9 / MFACE;
@@ -331,7 +344,8 @@ inline void gameLogo(cairo_t* cr, double w, double h) {
         } else {
             text(cr, ch, F_COMIC_BOLD, size, x + cw / 2, y, hex(cols[i]), INK, size * 0.07);
             cairo_save(cr);
-            text(cr, ch, F_COMIC_BOLD, size, x + cw / 2 - size * 0.02, y - size * 0.03, lighten(hex(cols[i]), 0.25));
+            text(cr, ch, F_COMIC_BOLD, size, x + cw / 2 - size * 0.02, y - size * 0.03,
+                 lighten(hex(cols[i]), 0.25));
             cairo_restore(cr);
         }
         x += cw;

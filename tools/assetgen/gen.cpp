@@ -38,7 +38,9 @@ std::string readFile(const std::string& path) {
     return ss.str();
 }
 
-bool fileExists(const std::string& path) { return fs::exists(path); }
+bool fileExists(const std::string& path) {
+    return fs::exists(path);
+}
 
 void makeDirs(const std::string& file) {
     fs::path p(file);
@@ -54,22 +56,39 @@ void writeText(Ctx& c, const std::string& rel, const std::string& text) {
     c.written.push_back(rel);
 }
 
-void copyFile(Ctx& c, const std::string& from, const std::string& rel) { writeText(c, rel, readFile(from)); }
+void copyFile(Ctx& c, const std::string& from, const std::string& rel) {
+    writeText(c, rel, readFile(from));
+}
 
-RGB hex(uint32_t v) { return {((v >> 16) & 255) / 255.0, ((v >> 8) & 255) / 255.0, (v & 255) / 255.0}; }
-RGB mix(RGB a, RGB b, double t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
-RGB lighten(RGB a, double t) { return mix(a, {1, 1, 1}, t); }
-RGB darken(RGB a, double t) { return mix(a, {0, 0, 0}, t); }
-void setc(cairo_t* cr, RGB c, double a) { cairo_set_source_rgba(cr, c.r, c.g, c.b, a); }
+RGB hex(uint32_t v) {
+    return {((v >> 16) & 255) / 255.0, ((v >> 8) & 255) / 255.0, (v & 255) / 255.0};
+}
+RGB mix(RGB a, RGB b, double t) {
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+}
+RGB lighten(RGB a, double t) {
+    return mix(a, {1, 1, 1}, t);
+}
+RGB darken(RGB a, double t) {
+    return mix(a, {0, 0, 0}, t);
+}
+void setc(cairo_t* cr, RGB c, double a) {
+    cairo_set_source_rgba(cr, c.r, c.g, c.b, a);
+}
 
 // ---------------------------------------------------------------- fonts
 std::string fontPath(Font f) {
     switch (f) {
-    case F_COMIC_BOLD: return "/usr/share/fonts/opentype/comic-neue/ComicNeue-Bold.otf";
-    case F_COMIC: return "/usr/share/fonts/opentype/comic-neue/ComicNeue-Regular.otf";
-    case F_ROUND_BOLD: return "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf";
-    case F_SCRIPT: return "/usr/share/fonts/opentype/lobster/lobster.otf";
-    default: return "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+        case F_COMIC_BOLD:
+            return "/usr/share/fonts/opentype/comic-neue/ComicNeue-Bold.otf";
+        case F_COMIC:
+            return "/usr/share/fonts/opentype/comic-neue/ComicNeue-Regular.otf";
+        case F_ROUND_BOLD:
+            return "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf";
+        case F_SCRIPT:
+            return "/usr/share/fonts/opentype/lobster/lobster.otf";
+        default:
+            return "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
     }
 }
 
@@ -82,7 +101,8 @@ static cairo_font_face_t* face(Font f) {
         std::string p = fontPath(f);
         if (!fileExists(p)) p = fontPath(F_DEJAVU_BOLD);
         FT_Face ftf;
-        if (FT_New_Face(g_ft, p.c_str(), 0, &ftf)) throw std::runtime_error("cannot open font " + p);
+        if (FT_New_Face(g_ft, p.c_str(), 0, &ftf))
+            throw std::runtime_error("cannot open font " + p);
         g_faces[f] = cairo_ft_font_face_create_for_ft_face(ftf, 0);
     }
     return g_faces[f];
@@ -100,8 +120,8 @@ double textWidth(cairo_t* cr, const std::string& s, Font f, double size) {
     return e.x_advance;
 }
 
-void text(cairo_t* cr, const std::string& s, Font f, double size, double x, double y, RGB fill, RGB outline,
-          double outlineW, double maxW) {
+void text(cairo_t* cr, const std::string& s, Font f, double size, double x, double y, RGB fill,
+          RGB outline, double outlineW, double maxW) {
     if (maxW > 0) {
         double w = textWidth(cr, s, f, size);
         if (w > maxW) size *= maxW / w;
@@ -189,8 +209,10 @@ void panel(cairo_t* cr, double x, double y, double w, double h, double r, RGB ba
     cairo_fill(cr);
     roundRect(cr, x + m, y + m, w - lw - 2, h - lw - 4, r);
     cairo_pattern_t* g = cairo_pattern_create_linear(0, y, 0, y + h);
-    cairo_pattern_add_color_stop_rgb(g, 0, lighten(base, 0.35).r, lighten(base, 0.35).g, lighten(base, 0.35).b);
-    cairo_pattern_add_color_stop_rgb(g, 1, darken(base, 0.15).r, darken(base, 0.15).g, darken(base, 0.15).b);
+    cairo_pattern_add_color_stop_rgb(g, 0, lighten(base, 0.35).r, lighten(base, 0.35).g,
+                                     lighten(base, 0.35).b);
+    cairo_pattern_add_color_stop_rgb(g, 1, darken(base, 0.15).r, darken(base, 0.15).g,
+                                     darken(base, 0.15).b);
     cairo_set_source(cr, g);
     cairo_fill_preserve(cr);
     cairo_pattern_destroy(g);
@@ -198,7 +220,8 @@ void panel(cairo_t* cr, double x, double y, double w, double h, double r, RGB ba
     cairo_set_line_width(cr, lw);
     cairo_stroke(cr);
     // gloss band
-    roundRect(cr, x + lw + 4, y + lw + 3, w - 2 * lw - 10, std::min(h * 0.35, 60.0), std::max(1.0, r - 4));
+    roundRect(cr, x + lw + 4, y + lw + 3, w - 2 * lw - 10, std::min(h * 0.35, 60.0),
+              std::max(1.0, r - 4));
     setc(cr, {1, 1, 1}, 0.28);
     cairo_fill(cr);
 }
@@ -209,8 +232,8 @@ void gloss(cairo_t* cr, double cx, double cy, double r) {
     cairo_scale(cr, r * 0.45, r * 0.28);
     cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
     cairo_restore(cr);
-    cairo_pattern_t* g = cairo_pattern_create_radial(cx - r * 0.32, cy - r * 0.45, 0, cx - r * 0.32, cy - r * 0.42,
-                                                     r * 0.45);
+    cairo_pattern_t* g = cairo_pattern_create_radial(cx - r * 0.32, cy - r * 0.45, 0, cx - r * 0.32,
+                                                     cy - r * 0.42, r * 0.45);
     cairo_pattern_add_color_stop_rgba(g, 0, 1, 1, 1, 0.9);
     cairo_pattern_add_color_stop_rgba(g, 1, 1, 1, 1, 0.05);
     cairo_set_source(cr, g);
@@ -224,7 +247,8 @@ void gloss(cairo_t* cr, double cx, double cy, double r) {
 void ball(cairo_t* cr, double cx, double cy, double r, RGB base, double lw) {
     double rr = r - lw / 2;
     cairo_arc(cr, cx, cy, rr, 0, 2 * M_PI);
-    cairo_pattern_t* g = cairo_pattern_create_radial(cx - rr * 0.35, cy - rr * 0.4, rr * 0.05, cx, cy, rr * 1.05);
+    cairo_pattern_t* g =
+        cairo_pattern_create_radial(cx - rr * 0.35, cy - rr * 0.4, rr * 0.05, cx, cy, rr * 1.05);
     RGB a = lighten(base, 0.45), b = base, d = darken(base, 0.45);
     cairo_pattern_add_color_stop_rgb(g, 0, a.r, a.g, a.b);
     cairo_pattern_add_color_stop_rgb(g, 0.45, b.r, b.g, b.b);
@@ -244,7 +268,8 @@ void ball(cairo_t* cr, double cx, double cy, double r, RGB base, double lw) {
     gloss(cr, cx, cy, rr);
 }
 
-void button(cairo_t* cr, double w, double h, RGB base, const std::string& label, double fontSize, bool pill) {
+void button(cairo_t* cr, double w, double h, RGB base, const std::string& label, double fontSize,
+            bool pill) {
     panel(cr, 2, 2, w - 4, h - 4, pill ? h / 2 : 14, base, 4);
     if (!label.empty())
         text(cr, label, F_COMIC_BOLD, fontSize, w / 2, h / 2 - 1, {1, 1, 1}, INK, 3.2, w - 24);
@@ -258,9 +283,16 @@ void drawIcon(cairo_t* cr, const std::string& icon, double cx, double cy, double
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     if (icon == "gem") {
-        polyPath(cr, {{-h * 0.8, -h * 0.3}, {-h * 0.4, -h * 0.8}, {h * 0.4, -h * 0.8}, {h * 0.8, -h * 0.3}, {0, h * 0.9}});
+        polyPath(cr, {{-h * 0.8, -h * 0.3},
+                      {-h * 0.4, -h * 0.8},
+                      {h * 0.4, -h * 0.8},
+                      {h * 0.8, -h * 0.3},
+                      {0, h * 0.9}});
         fillStroke(cr, col, s * 0.07);
-        polyPath(cr, {{-h * 0.4, -h * 0.8}, {-h * 0.15, -h * 0.3}, {h * 0.15, -h * 0.3}, {h * 0.4, -h * 0.8}});
+        polyPath(cr, {{-h * 0.4, -h * 0.8},
+                      {-h * 0.15, -h * 0.3},
+                      {h * 0.15, -h * 0.3},
+                      {h * 0.4, -h * 0.8}});
         setc(cr, {1, 1, 1}, 0.45);
         cairo_fill(cr);
     } else if (icon == "heart") {
@@ -305,7 +337,9 @@ void drawIcon(cairo_t* cr, const std::string& icon, double cx, double cy, double
         cairo_set_line_width(cr, s * 0.1);
         cairo_stroke(cr);
         double ax = h * 0.6 * cos(-0.3 * M_PI), ay = h * 0.6 * sin(-0.3 * M_PI);
-        polyPath(cr, {{ax - h * 0.35, ay - h * 0.05}, {ax + h * 0.3, ay - h * 0.35}, {ax + h * 0.15, ay + h * 0.35}});
+        polyPath(cr, {{ax - h * 0.35, ay - h * 0.05},
+                      {ax + h * 0.3, ay - h * 0.35},
+                      {ax + h * 0.15, ay + h * 0.35}});
         fillStroke(cr, col, s * 0.05);
     } else if (icon == "cross") {
         for (int i = 0; i < 2; ++i) {
@@ -329,7 +363,12 @@ void drawIcon(cairo_t* cr, const std::string& icon, double cx, double cy, double
     } else if (icon == "arrow_left" || icon == "arrow_right" || icon == "arrow_down") {
         double rot = icon == "arrow_left" ? M_PI : icon == "arrow_down" ? M_PI / 2 : 0;
         cairo_rotate(cr, rot);
-        polyPath(cr, {{-h * 0.7, -h * 0.25}, {0, -h * 0.25}, {0, -h * 0.65}, {h * 0.75, 0}, {0, h * 0.65}, {0, h * 0.25},
+        polyPath(cr, {{-h * 0.7, -h * 0.25},
+                      {0, -h * 0.25},
+                      {0, -h * 0.65},
+                      {h * 0.75, 0},
+                      {0, h * 0.65},
+                      {0, h * 0.25},
                       {-h * 0.7, h * 0.25}});
         fillStroke(cr, col, s * 0.07);
     } else if (icon == "f") {
@@ -366,7 +405,11 @@ void drawIcon(cairo_t* cr, const std::string& icon, double cx, double cy, double
             fillStroke(cr, col, s * 0.05);
         }
     } else if (icon == "speaker") {
-        polyPath(cr, {{-h * 0.8, -h * 0.3}, {-h * 0.4, -h * 0.3}, {h * 0.1, -h * 0.75}, {h * 0.1, h * 0.75}, {-h * 0.4, h * 0.3},
+        polyPath(cr, {{-h * 0.8, -h * 0.3},
+                      {-h * 0.4, -h * 0.3},
+                      {h * 0.1, -h * 0.75},
+                      {h * 0.1, h * 0.75},
+                      {-h * 0.4, h * 0.3},
                       {-h * 0.8, h * 0.3}});
         fillStroke(cr, col, s * 0.06);
         for (int i = 1; i <= 2; ++i) {
@@ -403,9 +446,17 @@ void drawIcon(cairo_t* cr, const std::string& icon, double cx, double cy, double
     } else if (icon == "info") {
         text(cr, "i", F_COMIC_BOLD, s * 1.0, 0, 0, col, INK, s * 0.06);
     } else if (icon == "shirt") {
-        polyPath(cr, {{-h * 0.3, -h * 0.75}, {-h * 0.9, -h * 0.4}, {-h * 0.65, h * 0.0}, {-h * 0.45, -h * 0.1},
-                      {-h * 0.45, h * 0.8}, {h * 0.45, h * 0.8}, {h * 0.45, -h * 0.1}, {h * 0.65, 0}, {h * 0.9, -h * 0.4},
-                      {h * 0.3, -h * 0.75}, {0, -h * 0.5}});
+        polyPath(cr, {{-h * 0.3, -h * 0.75},
+                      {-h * 0.9, -h * 0.4},
+                      {-h * 0.65, h * 0.0},
+                      {-h * 0.45, -h * 0.1},
+                      {-h * 0.45, h * 0.8},
+                      {h * 0.45, h * 0.8},
+                      {h * 0.45, -h * 0.1},
+                      {h * 0.65, 0},
+                      {h * 0.9, -h * 0.4},
+                      {h * 0.3, -h * 0.75},
+                      {0, -h * 0.5}});
         fillStroke(cr, col, s * 0.06);
     } else if (icon == "lock") {
         cairo_arc(cr, 0, -h * 0.2, h * 0.4, M_PI, 2 * M_PI);
@@ -438,7 +489,11 @@ void drawIcon(cairo_t* cr, const std::string& icon, double cx, double cy, double
         cairo_line_to(cr, h * 0.65, h * 0.45);
         cairo_stroke(cr);
     } else if (icon == "bolt") {
-        polyPath(cr, {{h * 0.2, -h * 0.9}, {-h * 0.55, h * 0.1}, {-h * 0.05, h * 0.1}, {-h * 0.25, h * 0.9}, {h * 0.55, -h * 0.15},
+        polyPath(cr, {{h * 0.2, -h * 0.9},
+                      {-h * 0.55, h * 0.1},
+                      {-h * 0.05, h * 0.1},
+                      {-h * 0.25, h * 0.9},
+                      {h * 0.55, -h * 0.15},
                       {h * 0.05, -h * 0.15}});
         fillStroke(cr, col, s * 0.06);
     } else if (icon == "marble") {
@@ -495,11 +550,16 @@ void writeImage(Ctx& c, const std::string& rel, int w, int h, const DrawFn& fn) 
 std::string xmlEsc(const std::string& s) {
     std::string o;
     for (char ch : s) {
-        if (ch == '&') o += "&amp;";
-        else if (ch == '<') o += "&lt;";
-        else if (ch == '>') o += "&gt;";
-        else if (ch == '"') o += "&quot;";
-        else o += ch;
+        if (ch == '&')
+            o += "&amp;";
+        else if (ch == '<')
+            o += "&lt;";
+        else if (ch == '>')
+            o += "&gt;";
+        else if (ch == '"')
+            o += "&quot;";
+        else
+            o += ch;
     }
     return o;
 }
@@ -520,7 +580,8 @@ std::string fmtNum(double v) {
 
 std::string Plist::finish() const {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+           "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
            "<plist version=\"1.0\">\n\t<dict>\n" +
            body + "\t</dict>\n</plist>\n";
 }
@@ -532,8 +593,8 @@ struct Placed {
 constexpr int EXT = 2;  // extruded edge pixels on each side
 constexpr int GAP = 2;  // empty pixels between extruded cells
 
-void contactSheet(Ctx& c, const std::string& plistRel, cairo_surface_t* atlas, const std::vector<FrameDef>& frames,
-                  const std::vector<Placed>& pos) {
+void contactSheet(Ctx& c, const std::string& plistRel, cairo_surface_t* atlas,
+                  const std::vector<FrameDef>& frames, const std::vector<Placed>& pos) {
     int aw = cairo_image_surface_get_width(atlas), ah = cairo_image_surface_get_height(atlas);
     // each frame in a labelled cell, scaled down if huge
     const int cell = 200, lab = 26;
@@ -545,7 +606,8 @@ void contactSheet(Ctx& c, const std::string& plistRel, cairo_surface_t* atlas, c
     cairo_surface_t* s = render(W, H, [&](cairo_t* cr, double, double) {
         setc(cr, hex(0x404048));
         cairo_paint(cr);
-        text(cr, plistRel + "  (" + std::to_string(frames.size()) + " frames)", F_DEJAVU_BOLD, 18, W / 2.0, 20, {1, 1, 1});
+        text(cr, plistRel + "  (" + std::to_string(frames.size()) + " frames)", F_DEJAVU_BOLD, 18,
+             W / 2.0, 20, {1, 1, 1});
         for (size_t i = 0; i < frames.size(); ++i) {
             int cx = int(i % cols) * cell, cy = 40 + int(i / cols) * (cell + lab);
             for (int yy = 0; yy < cell; yy += 10)
@@ -565,7 +627,8 @@ void contactSheet(Ctx& c, const std::string& plistRel, cairo_surface_t* atlas, c
             cairo_rectangle(cr, 0, 0, f.w, f.h);
             cairo_fill(cr);
             cairo_restore(cr);
-            text(cr, f.name, F_DEJAVU_BOLD, 11, cx + cell / 2.0, cy + cell + lab / 2.0, {1, 1, 1}, INK, 0, cell - 6);
+            text(cr, f.name, F_DEJAVU_BOLD, 11, cx + cell / 2.0, cy + cell + lab / 2.0, {1, 1, 1},
+                 INK, 0, cell - 6);
         }
     });
     std::string rel = plistRel.substr(0, plistRel.size() - 6);
@@ -582,7 +645,8 @@ void writeAtlas(Ctx& c, const std::string& plistRel, std::vector<FrameDef> frame
     (void)nearest;
     std::set<std::string> seen;
     for (auto& f : frames)
-        if (!seen.insert(f.name).second) throw std::runtime_error("duplicate frame " + f.name + " in " + plistRel);
+        if (!seen.insert(f.name).second)
+            throw std::runtime_error("duplicate frame " + f.name + " in " + plistRel);
     // shelf packing, tallest first (stable for determinism)
     std::vector<size_t> order(frames.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -603,7 +667,9 @@ void writeAtlas(Ctx& c, const std::string& plistRel, std::vector<FrameDef> frame
     std::vector<Placed> pos(frames.size());
     int H = 0;
     for (;; W *= 2) {
-        struct Seg { int x, y, w; };
+        struct Seg {
+            int x, y, w;
+        };
         std::vector<Seg> sky{{0, GAP, W}};
         H = 0;
         for (size_t k : order) {
@@ -629,7 +695,10 @@ void writeAtlas(Ctx& c, const std::string& plistRel, std::vector<FrameDef> frame
             int a = bestX, b = bestX + cw;
             for (auto& s : sky) {
                 int s0 = s.x, s1 = s.x + s.w;
-                if (s1 <= a || s0 >= b) { ns.push_back(s); continue; }
+                if (s1 <= a || s0 >= b) {
+                    ns.push_back(s);
+                    continue;
+                }
                 if (s0 < a) ns.push_back({s0, s.y, a - s0});
                 if (s1 > b) ns.push_back({b, s.y, s1 - b});
             }
@@ -637,8 +706,10 @@ void writeAtlas(Ctx& c, const std::string& plistRel, std::vector<FrameDef> frame
             std::sort(ns.begin(), ns.end(), [](const Seg& p, const Seg& q) { return p.x < q.x; });
             sky.clear();
             for (auto& s : ns) {
-                if (!sky.empty() && sky.back().y == s.y && sky.back().x + sky.back().w == s.x) sky.back().w += s.w;
-                else sky.push_back(s);
+                if (!sky.empty() && sky.back().y == s.y && sky.back().x + sky.back().w == s.x)
+                    sky.back().w += s.w;
+                else
+                    sky.push_back(s);
             }
         }
         if (H <= W || W >= 2048) break;  // at most 2048 wide, taller if need be
@@ -656,7 +727,8 @@ void writeAtlas(Ctx& c, const std::string& plistRel, std::vector<FrameDef> frame
         int fst = cairo_image_surface_get_stride(fs);
         for (int yy = -EXT; yy < f.h + EXT; ++yy) {
             int sy = std::clamp(yy, 0, f.h - 1);
-            uint32_t* dst = reinterpret_cast<uint32_t*>(ad + size_t(as) * (pos[i].y + yy)) + pos[i].x;
+            uint32_t* dst =
+                reinterpret_cast<uint32_t*>(ad + size_t(as) * (pos[i].y + yy)) + pos[i].x;
             const uint32_t* src = reinterpret_cast<const uint32_t*>(fd + size_t(fst) * sy);
             for (int xx = -EXT; xx < f.w + EXT; ++xx) dst[xx] = src[std::clamp(xx, 0, f.w - 1)];
         }
@@ -671,14 +743,16 @@ void writeAtlas(Ctx& c, const std::string& plistRel, std::vector<FrameDef> frame
     p.open("dict");
     std::vector<size_t> byName(frames.size());
     for (size_t i = 0; i < byName.size(); ++i) byName[i] = i;
-    std::sort(byName.begin(), byName.end(), [&](size_t a, size_t b) { return frames[a].name < frames[b].name; });
+    std::sort(byName.begin(), byName.end(),
+              [&](size_t a, size_t b) { return frames[a].name < frames[b].name; });
     auto sz = [](int w, int h) { return "{" + std::to_string(w) + "," + std::to_string(h) + "}"; };
     for (size_t i : byName) {
         const FrameDef& f = frames[i];
         p.key(f.name);
         p.open("dict");
         p.key("frame");
-        p.str("{{" + std::to_string(pos[i].x) + "," + std::to_string(pos[i].y) + "}," + sz(f.w, f.h) + "}");
+        p.str("{{" + std::to_string(pos[i].x) + "," + std::to_string(pos[i].y) + "}," +
+              sz(f.w, f.h) + "}");
         p.key("offset");
         p.str("{0,0}");
         p.key("rotated");

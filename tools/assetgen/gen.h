@@ -13,9 +13,9 @@ namespace ag {
 
 // ---------------------------------------------------------------- context
 struct Ctx {
-    std::string src;     // repository root
-    std::string out;     // ${QUORBLY_ASSET_DIR}
-    std::string sheets;  // contact sheet folder
+    std::string src;                   // repository root
+    std::string out;                   // ${QUORBLY_ASSET_DIR}
+    std::string sheets;                // contact sheet folder
     std::vector<std::string> written;  // relative paths written by this group
     std::map<std::string, std::vector<std::string>> atlasFrames;  // plist -> frames written
 };
@@ -23,7 +23,9 @@ struct Ctx {
 // deterministic random numbers (never the C library's)
 struct Rng {
     uint64_t s;
-    explicit Rng(uint64_t seed) : s(seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull) { next(); }
+    explicit Rng(uint64_t seed) : s(seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull) {
+        next();
+    }
     explicit Rng(const std::string& name);
     uint64_t next() {
         s ^= s << 13;
@@ -92,7 +94,8 @@ void writePng(Ctx& c, const std::string& rel, cairo_surface_t* s);
 void writeImage(Ctx& c, const std::string& rel, int w, int h, const DrawFn& fn);
 // packs the frames into one texture (format 2 plist), with 2 px padding and
 // extruded edges; writes plist, png and a contact sheet
-void writeAtlas(Ctx& c, const std::string& plistRel, std::vector<FrameDef> frames, bool nearest = false);
+void writeAtlas(Ctx& c, const std::string& plistRel, std::vector<FrameDef> frames,
+                bool nearest = false);
 
 // ---------------------------------------------------------------- plist writing
 std::string xmlEsc(const std::string& s);
@@ -101,13 +104,36 @@ struct Plist {
     std::string body;
     int depth = 1;
     void ind() { body.append(size_t(depth), '\t'); }
-    void key(const std::string& k) { ind(); body += "<key>" + xmlEsc(k) + "</key>\n"; }
-    void str(const std::string& v) { ind(); body += "<string>" + xmlEsc(v) + "</string>\n"; }
-    void integer(long v) { ind(); body += "<integer>" + std::to_string(v) + "</integer>\n"; }
-    void real(double v) { ind(); body += "<real>" + fmtNum(v) + "</real>\n"; }
-    void boolean(bool v) { ind(); body += v ? "<true/>\n" : "<false/>\n"; }
-    void open(const char* t) { ind(); body += std::string("<") + t + ">\n"; ++depth; }
-    void close(const char* t) { --depth; ind(); body += std::string("</") + t + ">\n"; }
+    void key(const std::string& k) {
+        ind();
+        body += "<key>" + xmlEsc(k) + "</key>\n";
+    }
+    void str(const std::string& v) {
+        ind();
+        body += "<string>" + xmlEsc(v) + "</string>\n";
+    }
+    void integer(long v) {
+        ind();
+        body += "<integer>" + std::to_string(v) + "</integer>\n";
+    }
+    void real(double v) {
+        ind();
+        body += "<real>" + fmtNum(v) + "</real>\n";
+    }
+    void boolean(bool v) {
+        ind();
+        body += v ? "<true/>\n" : "<false/>\n";
+    }
+    void open(const char* t) {
+        ind();
+        body += std::string("<") + t + ">\n";
+        ++depth;
+    }
+    void close(const char* t) {
+        --depth;
+        ind();
+        body += std::string("</") + t + ">\n";
+    }
     std::string finish() const;
 };
 

@@ -27,13 +27,69 @@ struct FontStyle {
 
 // role, look: see the catalogue's font table
 const FontStyle STYLES[7] = {
-    {"gem_mainqz7", F_COMIC_BOLD, 34, {1, 1, 1}, {0.72, 1.0, 0.80}, {0.08, 0.38, 0.20}, 3, true, "gem counts"},
-    {"life_mainqz7", F_COMIC_BOLD, 34, {1, 1, 1}, {1.0, 0.78, 0.84}, {0.60, 0.08, 0.20}, 3, true, "lives and timers"},
-    {"scoreqz7", F_COMIC_BOLD, 42, {1.0, 0.95, 0.45}, {1.0, 0.62, 0.12}, {0.20, 0.12, 0.08}, 4, true, "scores"},
-    {"tittle_startqz7", F_SCRIPT, 60, {1.0, 0.92, 0.40}, {1.0, 0.50, 0.20}, {0.20, 0.12, 0.08}, 5, true, "screen titles"},
-    {"newsqz7", F_COMIC_BOLD, 24, {1, 1, 1}, {0.92, 0.94, 1.0}, {0.16, 0.12, 0.25}, 2.5, false, "tips and notes"},
-    {"shopitemtitleqz7", F_ROUND_BOLD, 26, {1, 1, 1}, {1.0, 0.93, 0.78}, {0.55, 0.28, 0.08}, 3, false, "shop item names"},
-    {"shopitemdescqz7", F_COMIC, 20, {0.38, 0.22, 0.14}, {0.30, 0.16, 0.10}, {1, 1, 1}, 0, false, "shop descriptions"},
+    {"gem_mainqz7",
+     F_COMIC_BOLD,
+     34,
+     {1, 1, 1},
+     {0.72, 1.0, 0.80},
+     {0.08, 0.38, 0.20},
+     3,
+     true,
+     "gem counts"},
+    {"life_mainqz7",
+     F_COMIC_BOLD,
+     34,
+     {1, 1, 1},
+     {1.0, 0.78, 0.84},
+     {0.60, 0.08, 0.20},
+     3,
+     true,
+     "lives and timers"},
+    {"scoreqz7",
+     F_COMIC_BOLD,
+     42,
+     {1.0, 0.95, 0.45},
+     {1.0, 0.62, 0.12},
+     {0.20, 0.12, 0.08},
+     4,
+     true,
+     "scores"},
+    {"tittle_startqz7",
+     F_SCRIPT,
+     60,
+     {1.0, 0.92, 0.40},
+     {1.0, 0.50, 0.20},
+     {0.20, 0.12, 0.08},
+     5,
+     true,
+     "screen titles"},
+    {"newsqz7",
+     F_COMIC_BOLD,
+     24,
+     {1, 1, 1},
+     {0.92, 0.94, 1.0},
+     {0.16, 0.12, 0.25},
+     2.5,
+     false,
+     "tips and notes"},
+    {"shopitemtitleqz7",
+     F_ROUND_BOLD,
+     26,
+     {1, 1, 1},
+     {1.0, 0.93, 0.78},
+     {0.55, 0.28, 0.08},
+     3,
+     false,
+     "shop item names"},
+    {"shopitemdescqz7",
+     F_COMIC,
+     20,
+     {0.38, 0.22, 0.14},
+     {0.30, 0.16, 0.10},
+     {1, 1, 1},
+     0,
+     false,
+     "shop descriptions"},
 };
 
 struct Glyph {
@@ -69,7 +125,8 @@ void makeFont(Ctx& c, const FontStyle& s, std::vector<cairo_surface_t*>& pages) 
     const int PW = 512;
     int x = 2, y = 2, rowH = 0;
     for (auto& cl : cells) {
-        Glyph g{cl.ch, 0, 0, cl.w, cl.h, 0, 0, int(std::lround(cl.e.x_advance)) + int(s.outlineW * 0.6)};
+        Glyph g{cl.ch, 0, 0, cl.w,
+                cl.h,  0, 0, int(std::lround(cl.e.x_advance)) + int(s.outlineW * 0.6)};
         if (cl.w > 0) {
             if (x + cl.w + 2 > PW) {
                 x = 2;
@@ -139,15 +196,19 @@ void makeFont(Ctx& c, const FontStyle& s, std::vector<cairo_surface_t*>& pages) 
     std::string t;
     char buf[256];
     snprintf(buf, sizeof buf,
-             "info face=\"%s\" size=%d bold=0 italic=0 charset=\"\" unicode=0 stretchH=100 smooth=1 aa=1 padding=0,0,0,0 spacing=2,2 outline=%d\n",
+             "info face=\"%s\" size=%d bold=0 italic=0 charset=\"\" unicode=0 stretchH=100 "
+             "smooth=1 aa=1 padding=0,0,0,0 spacing=2,2 outline=%d\n",
              s.name, int(s.size), int(std::ceil(s.outlineW)));
     t += buf;
-    snprintf(buf, sizeof buf, "common lineHeight=%d base=%d scaleW=%d scaleH=%d pages=1 packed=0\n", lineHeight, base, PW, PH);
+    snprintf(buf, sizeof buf, "common lineHeight=%d base=%d scaleW=%d scaleH=%d pages=1 packed=0\n",
+             lineHeight, base, PW, PH);
     t += buf;
     t += "page id=0 file=\"" + pageName + "\"\n";
     t += "chars count=" + std::to_string(gl.size()) + "\n";
     for (auto& g : gl) {
-        snprintf(buf, sizeof buf, "char id=%d x=%d y=%d width=%d height=%d xoffset=%d yoffset=%d xadvance=%d page=0 chnl=15\n",
+        snprintf(buf, sizeof buf,
+                 "char id=%d x=%d y=%d width=%d height=%d xoffset=%d yoffset=%d xadvance=%d page=0 "
+                 "chnl=15\n",
                  g.id, g.x, g.y, g.w, g.h, g.xoff, g.yoff, g.adv);
         t += buf;
     }
@@ -165,12 +226,15 @@ void genFonts(Ctx& c) {
     copyFile(c, "/usr/share/doc/fonts-comfortaa/copyright", "fonts/VTC-GarageSale.LICENSE.txt");
     std::string notes =
         "Fonts of this folder\n\n"
-        "VTC-GarageSale.ttf is Comfortaa Bold from the Debian package fonts-comfortaa (licence: VTC-GarageSale.LICENSE.txt).\n"
+        "VTC-GarageSale.ttf is Comfortaa Bold from the Debian package fonts-comfortaa (licence: "
+        "VTC-GarageSale.LICENSE.txt).\n"
         "The bitmap fonts (*.fnt with their page *.png) are drawn by tools/assetgen from:\n";
     for (const FontStyle& s : STYLES)
         notes += std::string("  ") + s.name + ".fnt (" + s.role + "): " + fontPath(s.face) + "\n";
-    notes += "Sources: fonts-comic-neue, fonts-lobster, fonts-comfortaa (SIL Open Font License 1.1); their\n"
-             "copyright files are copied beside this note.\n";
+    notes +=
+        "Sources: fonts-comic-neue, fonts-lobster, fonts-comfortaa (SIL Open Font License 1.1); "
+        "their\n"
+        "copyright files are copied beside this note.\n";
     writeText(c, "fonts/README.txt", notes);
     copyFile(c, "/usr/share/doc/fonts-comic-neue/copyright", "fonts/LICENSE.fonts-comic-neue.txt");
     copyFile(c, "/usr/share/doc/fonts-lobster/copyright", "fonts/LICENSE.fonts-lobster.txt");
@@ -183,7 +247,8 @@ void genFonts(Ctx& c) {
         cairo_paint(cr);
         double y = 0;
         for (size_t i = 0; i < pages.size(); ++i) {
-            text(cr, std::string(STYLES[i].name) + ".fnt - " + STYLES[i].role, F_DEJAVU_BOLD, 14, w / 2, y + 20, {1, 1, 1});
+            text(cr, std::string(STYLES[i].name) + ".fnt - " + STYLES[i].role, F_DEJAVU_BOLD, 14,
+                 w / 2, y + 20, {1, 1, 1});
             cairo_set_source_surface(cr, pages[i], 14, y + 36);
             cairo_paint(cr);
             y += cairo_image_surface_get_height(pages[i]) + 40;

@@ -14,7 +14,8 @@ static const char* GEMN[4] = {"gem_green", "gem_blue", "gem_red", "gem_gold"};
 // radius 18 points, see terrain.h gemPolygon)
 void drawGem(cairo_t* cr, double cx, double cy, double r, RGB c) {
     std::vector<std::pair<double, double>> p;
-    for (int i = 0; i < 6; ++i) p.push_back({cx + r * cos(i * M_PI / 3 + M_PI / 6), cy + r * sin(i * M_PI / 3 + M_PI / 6)});
+    for (int i = 0; i < 6; ++i)
+        p.push_back({cx + r * cos(i * M_PI / 3 + M_PI / 6), cy + r * sin(i * M_PI / 3 + M_PI / 6)});
     polyPath(cr, p);
     cairo_pattern_t* g = cairo_pattern_create_linear(cx - r, cy - r, cx + r, cy + r);
     RGB a = lighten(c, 0.5), d = darken(c, 0.35);
@@ -30,15 +31,20 @@ void drawGem(cairo_t* cr, double cx, double cy, double r, RGB c) {
     // facets
     std::vector<std::pair<double, double>> in;
     for (int i = 0; i < 6; ++i)
-        in.push_back({cx + r * 0.5 * cos(i * M_PI / 3 + M_PI / 6), cy + r * 0.5 * sin(i * M_PI / 3 + M_PI / 6)});
+        in.push_back({cx + r * 0.5 * cos(i * M_PI / 3 + M_PI / 6),
+                      cy + r * 0.5 * sin(i * M_PI / 3 + M_PI / 6)});
     polyPath(cr, in);
     setc(cr, lighten(c, 0.3), 0.8);
     cairo_fill_preserve(cr);
     setc(cr, INK, 0.35);
     cairo_set_line_width(cr, 1.2);
     cairo_stroke(cr);
-    for (int i = 0; i < 6; ++i) line(cr, in[i].first, in[i].second, p[i].first, p[i].second, 1.0, darken(c, 0.3));
-    polyPath(cr, {{in[3].first, in[3].second}, {in[4].first, in[4].second}, {p[4].first, p[4].second}, {p[3].first, p[3].second}});
+    for (int i = 0; i < 6; ++i)
+        line(cr, in[i].first, in[i].second, p[i].first, p[i].second, 1.0, darken(c, 0.3));
+    polyPath(cr, {{in[3].first, in[3].second},
+                  {in[4].first, in[4].second},
+                  {p[4].first, p[4].second},
+                  {p[3].first, p[3].second}});
     setc(cr, {1, 1, 1}, 0.55);
     cairo_fill(cr);
     star(cr, cx - r * 0.35, cy - r * 0.35, r * 0.28, r * 0.07, 4, 0);
@@ -99,7 +105,8 @@ static void magnetFrame(cairo_t* cr, double w, double, int f) {
     swirl(cr, c, c, r * 0.8, hex(0xff5a3d), -f * 0.5, 0.8);
     for (int k = 0; k < 8; ++k) {
         double a = k * M_PI / 4 + f * 0.2;
-        drawIcon(cr, "bolt", c + r * 0.92 * cos(a), c + r * 0.92 * sin(a), 16 * t + 6, hex(0xfff27a));
+        drawIcon(cr, "bolt", c + r * 0.92 * cos(a), c + r * 0.92 * sin(a), 16 * t + 6,
+                 hex(0xfff27a));
     }
 }
 
@@ -168,15 +175,18 @@ static void blowFrame(cairo_t* cr, double w, double, int f) {
 void genMarbles(Ctx& c) {
     // ---- marble/polos/marbles: the bare marbles, faces, shadow, wing, start marker
     std::vector<FrameDef> m;
-    m.push_back({"hero.png", HERO, HERO, [](cairo_t* cr, double w, double) { heroBall(cr, w / 2, w / 2, w / 2); }});
+    m.push_back({"hero.png", HERO, HERO,
+                 [](cairo_t* cr, double w, double) { heroBall(cr, w / 2, w / 2, w / 2); }});
     for (int t = 1; t <= 3; ++t) {
         int s = marbleSize(t);
-        m.push_back({"marble_" + std::to_string(t) + ".png", s, s,
-                     [t](cairo_t* cr, double w, double) { marbleBall(cr, t, w / 2, w / 2, w / 2); }});
+        m.push_back(
+            {"marble_" + std::to_string(t) + ".png", s, s,
+             [t](cairo_t* cr, double w, double) { marbleBall(cr, t, w / 2, w / 2, w / 2); }});
     }
     m.push_back({"marble_shadow.png", 90, 90, [](cairo_t* cr, double w, double) {
                      cairo_arc(cr, w / 2, w / 2, w / 2, 0, 2 * M_PI);
-                     cairo_pattern_t* g = cairo_pattern_create_radial(w / 2, w / 2, w * 0.25, w / 2, w / 2, w / 2);
+                     cairo_pattern_t* g =
+                         cairo_pattern_create_radial(w / 2, w / 2, w * 0.25, w / 2, w / 2, w / 2);
                      cairo_pattern_add_color_stop_rgba(g, 0, 0.1, 0.05, 0.15, 0.55);
                      cairo_pattern_add_color_stop_rgba(g, 0.8, 0.1, 0.05, 0.15, 0.4);
                      cairo_pattern_add_color_stop_rgba(g, 1, 0.1, 0.05, 0.15, 0.0);
@@ -222,9 +232,10 @@ void genMarbles(Ctx& c) {
                      cairo_set_dash(cr, nullptr, 0, 0);
                      for (int k = 0; k < 4; ++k) {
                          double a = k * M_PI / 2;
-                         polyPath(cr, {{c + (c - 2) * cos(a), c + (c - 2) * sin(a)},
-                                       {c + (c - 16) * cos(a + 0.12), c + (c - 16) * sin(a + 0.12)},
-                                       {c + (c - 16) * cos(a - 0.12), c + (c - 16) * sin(a - 0.12)}});
+                         polyPath(cr,
+                                  {{c + (c - 2) * cos(a), c + (c - 2) * sin(a)},
+                                   {c + (c - 16) * cos(a + 0.12), c + (c - 16) * sin(a + 0.12)},
+                                   {c + (c - 16) * cos(a - 0.12), c + (c - 16) * sin(a - 0.12)}});
                          fillStroke(cr, hex(0xff9f1c), 2);
                      }
                  }});
@@ -249,21 +260,28 @@ void genMarbles(Ctx& c) {
     std::vector<FrameDef> p;
     for (int f = 1; f <= 9; ++f) {
         std::string n = f == 9 ? "rotate" : std::to_string(f);
-        p.push_back({"invisible_" + n + ".png", 130, 130, [f](cairo_t* cr, double w, double h) { invisibleFrame(cr, w, h, f); }});
-        p.push_back({"magnet_" + n + ".png", 210, 210, [f](cairo_t* cr, double w, double h) { magnetFrame(cr, w, h, f); }});
+        p.push_back({"invisible_" + n + ".png", 130, 130,
+                     [f](cairo_t* cr, double w, double h) { invisibleFrame(cr, w, h, f); }});
+        p.push_back({"magnet_" + n + ".png", 210, 210,
+                     [f](cairo_t* cr, double w, double h) { magnetFrame(cr, w, h, f); }});
     }
     for (int f = 1; f <= 2; ++f)
-        p.push_back({"shadow_" + std::to_string(f) + ".png", 130, 130, [f](cairo_t* cr, double w, double h) { shadowFrame(cr, w, h, f); }});
+        p.push_back({"shadow_" + std::to_string(f) + ".png", 130, 130,
+                     [f](cairo_t* cr, double w, double h) { shadowFrame(cr, w, h, f); }});
     for (int f = 1; f <= 3; ++f)
-        p.push_back({"bom_" + std::to_string(f) + ".png", 64, 72, [f](cairo_t* cr, double w, double h) { bomFrame(cr, w, h, f); }});
+        p.push_back({"bom_" + std::to_string(f) + ".png", 64, 72,
+                     [f](cairo_t* cr, double w, double h) { bomFrame(cr, w, h, f); }});
     for (int f = 1; f <= 7; ++f)
-        p.push_back({"blow_" + std::to_string(f) + ".png", 220, 220, [f](cairo_t* cr, double w, double h) { blowFrame(cr, w, h, f); }});
+        p.push_back({"blow_" + std::to_string(f) + ".png", 220, 220,
+                     [f](cairo_t* cr, double w, double h) { blowFrame(cr, w, h, f); }});
     writeAtlas(c, "marble/polos/powerupanimation.plist", p);
 
     // ---- marble/gem/gems
     std::vector<FrameDef> g;
     for (int k = 0; k < 4; ++k)
-        g.push_back({std::string(GEMN[k]) + ".png", 40, 40, [k](cairo_t* cr, double w, double) { drawGem(cr, w / 2, w / 2, 18, GEMC[k]); }});
+        g.push_back({std::string(GEMN[k]) + ".png", 40, 40, [k](cairo_t* cr, double w, double) {
+                         drawGem(cr, w / 2, w / 2, 18, GEMC[k]);
+                     }});
     writeAtlas(c, "marble/gem/gems.plist", g);
 
     // ---- aiming arrow piece and guide dot (image files)

@@ -40,7 +40,9 @@ void skyBackground(cairo_t* cr, double w, double h, uint64_t seed) {
     for (int i = 0; i < 7; ++i) {  // clouds
         double x = rng.range(0, w), y = rng.range(20, h * 0.45), s = rng.range(25, 45);
         cairo_new_path(cr);
-        for (int k = 0; k < 4; ++k) cairo_arc(cr, x + k * s * 0.8, y + (k % 2 ? -s * 0.3 : 0), s * (k % 2 ? 0.8 : 0.6), 0, 2 * M_PI);
+        for (int k = 0; k < 4; ++k)
+            cairo_arc(cr, x + k * s * 0.8, y + (k % 2 ? -s * 0.3 : 0), s * (k % 2 ? 0.8 : 0.6), 0,
+                      2 * M_PI);
         setc(cr, {1, 1, 1}, 0.85);
         cairo_fill(cr);
     }
@@ -49,7 +51,8 @@ void skyBackground(cairo_t* cr, double w, double h, uint64_t seed) {
         cairo_new_path(cr);
         cairo_move_to(cr, 0, h);
         double base = h * (0.78 + 0.1 * layer);
-        for (double x = 0; x <= w + 1; x += 8) cairo_line_to(cr, x, base - 30 * sin(x / (150.0 + 60 * layer) + layer * 2));
+        for (double x = 0; x <= w + 1; x += 8)
+            cairo_line_to(cr, x, base - 30 * sin(x / (150.0 + 60 * layer) + layer * 2));
         cairo_line_to(cr, w, h);
         cairo_close_path(cr);
         fillStroke(cr, layer ? hex(0x5fb345) : hex(0x8ad86a), 3);
@@ -57,15 +60,17 @@ void skyBackground(cairo_t* cr, double w, double h, uint64_t seed) {
 }
 
 // round button with an icon and a word under it, readable at 1024 x 600
-FrameDef roundButton(const std::string& name, int s, RGB c, const std::string& icon, const std::string& label,
-                     RGB ic = {1, 1, 1}) {
+FrameDef roundButton(const std::string& name, int s, RGB c, const std::string& icon,
+                     const std::string& label, RGB ic = {1, 1, 1}) {
     int h = label.empty() ? s : s + 8;
     return {name, s, h, [=](cairo_t* cr, double W, double) {
                 double r = W / 2 - 2;
                 ball(cr, W / 2, r + 1, r, c, 4);
-                drawIcon(cr, icon, W / 2, r + 1 - (label.empty() ? 0 : r * 0.18), r * (label.empty() ? 1.05 : 0.85), ic);
+                drawIcon(cr, icon, W / 2, r + 1 - (label.empty() ? 0 : r * 0.18),
+                         r * (label.empty() ? 1.05 : 0.85), ic);
                 if (!label.empty())
-                    text(cr, label, F_COMIC_BOLD, r * 0.42, W / 2, r * 1.55 + 1, {1, 1, 1}, INK, 2.6, W - 12);
+                    text(cr, label, F_COMIC_BOLD, r * 0.42, W / 2, r * 1.55 + 1, {1, 1, 1}, INK,
+                         2.6, W - 12);
             }};
 }
 
@@ -96,7 +101,8 @@ void mainScene(Ctx& c) {
     f.push_back({"main_bar_button.png", 240, 96, [](cairo_t* cr, double w, double h) {
                      panel(cr, 0, 0, w + 40, h, 36, hex(0xffd23d), 5);
                  }});
-    f.push_back(roundButton("main_button_achievement.png", 80, hex(0xff9f1c), "trophy", "", hex(0xffe45c)));
+    f.push_back(
+        roundButton("main_button_achievement.png", 80, hex(0xff9f1c), "trophy", "", hex(0xffe45c)));
     f.push_back({"main_achievement_notif.png", 30, 30, [](cairo_t* cr, double w, double) {
                      cairo_arc(cr, w / 2, w / 2, w / 2 - 2, 0, 2 * M_PI);
                      fillStroke(cr, hex(0xff3d3d), 3);
@@ -119,20 +125,28 @@ void mainScene(Ctx& c) {
     f.push_back({"main_life_box.png", 260, 150, [](cairo_t* cr, double w, double h) {
                      panel(cr, 0, 0, w, h, 26, hex(0xff8ab0), 4);
                  }});
-    f.push_back({"main_icon_gem.png", 64, 64, [](cairo_t* cr, double w, double) { drawIcon(cr, "gem", w / 2, w / 2, 56, hex(0x3ddc84)); }});
-    f.push_back({"main_icon_life.png", 40, 40, [](cairo_t* cr, double w, double) { drawIcon(cr, "heart", w / 2, w / 2, 36, hex(0xff3d5a)); }});
+    f.push_back({"main_icon_gem.png", 64, 64, [](cairo_t* cr, double w, double) {
+                     drawIcon(cr, "gem", w / 2, w / 2, 56, hex(0x3ddc84));
+                 }});
+    f.push_back({"main_icon_life.png", 40, 40, [](cairo_t* cr, double w, double) {
+                     drawIcon(cr, "heart", w / 2, w / 2, 36, hex(0xff3d5a));
+                 }});
     for (bool on : {false, true})
-        f.push_back({std::string("main_toggle_life_") + (on ? "on" : "off") + ".png", 110, 50, [on](cairo_t* cr, double w, double h) {
+        f.push_back({std::string("main_toggle_life_") + (on ? "on" : "off") + ".png", 110, 50,
+                     [on](cairo_t* cr, double w, double h) {
                          roundRect(cr, 3, 3, w - 6, h - 6, (h - 6) / 2);
                          fillStroke(cr, on ? hex(0x3fbf4a) : hex(0x9a9aa8), 3.5);
                          double kx = on ? w - h / 2 - 1 : h / 2 + 1;
                          ball(cr, kx, h / 2, h / 2 - 6, {1, 1, 1}, 3);
-                         drawIcon(cr, "heart", kx, h / 2, h * 0.42, on ? hex(0xff3d5a) : hex(0xb0b0b8));
-                         text(cr, on ? "ON" : "OFF", F_COMIC_BOLD, 20, on ? w * 0.36 : w * 0.64, h / 2, {1, 1, 1}, INK, 2);
+                         drawIcon(cr, "heart", kx, h / 2, h * 0.42,
+                                  on ? hex(0xff3d5a) : hex(0xb0b0b8));
+                         text(cr, on ? "ON" : "OFF", F_COMIC_BOLD, 20, on ? w * 0.36 : w * 0.64,
+                              h / 2, {1, 1, 1}, INK, 2);
                      }});
     f.push_back({"main_button_background.png", 330, 340, [](cairo_t* cr, double w, double h) {
                      panel(cr, 0, 0, w, h + 40, 60, hex(0x8a5a2b), 5);
-                     for (double y = 40; y < h; y += 40) line(cr, 20, y, w - 20, y, 2, hex(0x6a4220));
+                     for (double y = 40; y < h; y += 40)
+                         line(cr, 20, y, w - 20, y, 2, hex(0x6a4220));
                  }});
     f.push_back(labelButton("main_button_about.png", 150, 70, hex(0x8a5ad0), "About", "info", 26));
     f.push_back(
@@ -146,10 +160,12 @@ void mainScene(Ctx& c) {
     f.push_back({"main_congrats.png", 420, 90, [](cairo_t* cr, double w, double h) {
                      roundRect(cr, 10, 10, w - 20, h - 20, 30);
                      fillStroke(cr, hex(0xff5a5a), 5);
-                     text(cr, "Daily Bonus!", F_COMIC_BOLD, 44, w / 2, h / 2, hex(0xffe45c), INK, 4);
+                     text(cr, "Daily Bonus!", F_COMIC_BOLD, 44, w / 2, h / 2, hex(0xffe45c), INK,
+                          4);
                  }});
     for (bool got : {false, true})
-        f.push_back({std::string("main_empty") + (got ? "_green" : "") + ".png", 80, 80, [got](cairo_t* cr, double w, double h) {
+        f.push_back({std::string("main_empty") + (got ? "_green" : "") + ".png", 80, 80,
+                     [got](cairo_t* cr, double w, double h) {
                          panel(cr, 2, 2, w - 4, h - 4, 16, got ? hex(0x3fbf4a) : hex(0xd8d8e0), 4);
                          if (got) drawIcon(cr, "gem", w - 20, 20, 22, hex(0x3ddc84));
                      }});
@@ -158,12 +174,15 @@ void mainScene(Ctx& c) {
 
 void dialogAtlas(Ctx& c) {
     std::vector<FrameDef> f;
-    f.push_back({"dialog_bg.png", 600, 360, [](cairo_t* cr, double w, double h) { panel(cr, 0, 0, w, h, 36, hex(0x5ac8fa), 6); }});
+    f.push_back({"dialog_bg.png", 600, 360, [](cairo_t* cr, double w, double h) {
+                     panel(cr, 0, 0, w, h, 36, hex(0x5ac8fa), 6);
+                 }});
     f.push_back(labelButton("dialog_button_ok.png", 140, 64, hex(0x3fbf4a), "OK", "check", 28));
     f.push_back(
         labelButton("dialog_button_cancel.png", 140, 64, hex(0xe8404a), "Cancel", "cross", 24));
     for (bool on : {false, true})
-        f.push_back({std::string("dialog_check_") + (on ? "on" : "off") + ".png", 44, 44, [on](cairo_t* cr, double w, double h) {
+        f.push_back({std::string("dialog_check_") + (on ? "on" : "off") + ".png", 44, 44,
+                     [on](cairo_t* cr, double w, double h) {
                          roundRect(cr, 3, 3, w - 6, h - 6, 8);
                          fillStroke(cr, {1, 1, 1}, 3.5);
                          if (on) drawIcon(cr, "check", w / 2, h / 2, w * 0.8, hex(0x3fbf4a));
@@ -180,18 +199,19 @@ void loadingAtlas(Ctx& c) {
                      fillStroke(cr, hex(0x3a2a50), 5, INK, 0.9);
                  }});
     for (int k = 1; k <= 5; ++k)
-        f.push_back({"loading_" + std::to_string(k) + ".png", W, H, [k](cairo_t* cr, double w, double h) {
-                         const uint32_t cols[5] = {0xff5a5a, 0xff9f1c, 0xffd23d, 0x7ed957, 0x3fa9f5};
-                         double seg = (w - 28) / 5.0, x = 14 + (k - 1) * seg;
-                         roundRect(cr, x + 2, 14, seg - 4, h - 28, 12);
-                         cairo_pattern_t* g = cairo_pattern_create_linear(0, 14, 0, h - 14);
-                         RGB a = lighten(hex(cols[k - 1]), 0.4), b = hex(cols[k - 1]);
-                         cairo_pattern_add_color_stop_rgb(g, 0, a.r, a.g, a.b);
-                         cairo_pattern_add_color_stop_rgb(g, 1, b.r, b.g, b.b);
-                         cairo_set_source(cr, g);
-                         cairo_fill(cr);
-                         cairo_pattern_destroy(g);
-                     }});
+        f.push_back(
+            {"loading_" + std::to_string(k) + ".png", W, H, [k](cairo_t* cr, double w, double h) {
+                 const uint32_t cols[5] = {0xff5a5a, 0xff9f1c, 0xffd23d, 0x7ed957, 0x3fa9f5};
+                 double seg = (w - 28) / 5.0, x = 14 + (k - 1) * seg;
+                 roundRect(cr, x + 2, 14, seg - 4, h - 28, 12);
+                 cairo_pattern_t* g = cairo_pattern_create_linear(0, 14, 0, h - 14);
+                 RGB a = lighten(hex(cols[k - 1]), 0.4), b = hex(cols[k - 1]);
+                 cairo_pattern_add_color_stop_rgb(g, 0, a.r, a.g, a.b);
+                 cairo_pattern_add_color_stop_rgb(g, 1, b.r, b.g, b.b);
+                 cairo_set_source(cr, g);
+                 cairo_fill(cr);
+                 cairo_pattern_destroy(g);
+             }});
     f.push_back({"loading_side.png", W, H, [](cairo_t* cr, double w, double h) {
                      roundRect(cr, 4, 4, w - 8, h - 8, (h - 8) / 2);
                      setc(cr, INK);
@@ -208,93 +228,103 @@ void loadingAtlas(Ctx& c) {
 
 void stageMap(Ctx& c) {
     // the 20 level-mark positions (design points, y up)
-    static const double marks[20][2] = {{103, 170}, {142, 161}, {183, 143}, {234, 143}, {281, 164}, {334, 168}, {381, 159},
-                                        {433, 159}, {487, 161}, {451, 129}, {505, 134}, {540, 164}, {592, 161}, {651, 155},
-                                        {695, 138}, {745, 138}, {779, 164}, {727, 179}, {669, 197}, {669, 236}};
+    static const double marks[20][2] = {{103, 170}, {142, 161}, {183, 143}, {234, 143}, {281, 164},
+                                        {334, 168}, {381, 159}, {433, 159}, {487, 161}, {451, 129},
+                                        {505, 134}, {540, 164}, {592, 161}, {651, 155}, {695, 138},
+                                        {745, 138}, {779, 164}, {727, 179}, {669, 197}, {669, 236}};
     std::vector<FrameDef> f;
-    f.push_back({"stage_map.png", 1024, 600, [](cairo_t* cr, double w, double h) {
-                     // sea, then an island split into the four stage lands
-                     setc(cr, hex(0x3fb6e8));
-                     cairo_paint(cr);
-                     Rng rng(uint64_t(5));
-                     for (int i = 0; i < 40; ++i) {
-                         double x = rng.range(0, w), y = rng.range(0, h);
-                         cairo_arc(cr, x, y, 18, 1.15 * M_PI, 1.85 * M_PI);
-                         setc(cr, {1, 1, 1}, 0.5);
-                         cairo_set_line_width(cr, 2.5);
-                         cairo_stroke(cr);
-                     }
-                     cairo_save(cr);
-                     cairo_new_path(cr);
-                     cairo_move_to(cr, 40, h - 60);
-                     cairo_curve_to(cr, 20, h - 300, 200, h - 560, 480, h - 540);
-                     cairo_curve_to(cr, 760, h - 590, 1000, h - 520, 990, h - 300);
-                     cairo_curve_to(cr, 985, h - 120, 800, h - 40, 520, h - 50);
-                     cairo_curve_to(cr, 300, h - 20, 60, h - 10, 40, h - 60);
-                     cairo_close_path(cr);
-                     cairo_path_t* island = cairo_copy_path(cr);
-                     setc(cr, INK);
-                     cairo_set_line_width(cr, 10);
-                     cairo_stroke_preserve(cr);
-                     setc(cr, hex(0xf2d08a));
-                     cairo_set_line_width(cr, 6);
-                     cairo_stroke_preserve(cr);
-                     cairo_clip(cr);
-                     // four regions: forest (lower left), desert (upper left), ice (upper right), future (lower right)
-                     struct Reg { double x, y, w, h; uint32_t c; };
-                     Reg regs[4] = {{0, h / 2, w * 0.55, h / 2, 0x7cc95a}, {0, 0, w * 0.5, h / 2, 0xf2d08a},
-                                    {w * 0.5, 0, w * 0.5, h / 2, 0xe6f6ff}, {w * 0.55, h / 2, w * 0.45, h / 2, 0x5a5f9a}};
-                     for (auto& r : regs) {
-                         cairo_rectangle(cr, r.x, r.y, r.w, r.h);
-                         setc(cr, hex(r.c));
-                         cairo_fill(cr);
-                     }
-                     for (int i = 0; i < 26; ++i) {  // forest trees
-                         double x = rng.range(60, 520), y = rng.range(h / 2 + 20, h - 30);
-                         if (y > h - 260 && y < h - 110 && x > 80) continue;  // keep the path clear
-                         cairo_arc(cr, x, y, rng.range(12, 20), 0, 2 * M_PI);
-                         fillStroke(cr, hex(0x3f9a3a), 2.5);
-                     }
-                     for (int i = 0; i < 8; ++i) {  // desert dunes and cacti
-                         double x = rng.range(60, 480), y = rng.range(80, 260);
-                         cairo_arc(cr, x, y, 30, 1.1 * M_PI, 1.9 * M_PI);
-                         setc(cr, hex(0xc9955a));
-                         cairo_set_line_width(cr, 4);
-                         cairo_stroke(cr);
-                     }
-                     for (int i = 0; i < 10; ++i) {  // ice peaks
-                         double x = rng.range(560, 960), y = rng.range(90, 270);
-                         polyPath(cr, {{x - 26, y + 20}, {x, y - 26}, {x + 26, y + 20}});
-                         fillStroke(cr, hex(0xffffff), 3);
-                     }
-                     for (int i = 0; i < 8; ++i) {  // future towers
-                         double x = rng.range(830, 960), y = rng.range(h / 2 + 40, h - 60);
-                         roundRect(cr, x - 10, y - 30, 20, 50, 4);
-                         fillStroke(cr, hex(0x8a90c0), 2.5);
-                         cairo_arc(cr, x, y - 22, 4, 0, 2 * M_PI);
-                         setc(cr, hex(0x5af0ff));
-                         cairo_fill(cr);
-                     }
-                     cairo_restore(cr);
-                     cairo_path_destroy(island);
-                     // the path through the marks
-                     cairo_new_path(cr);
-                     for (int i = 0; i < 20; ++i) cairo_line_to(cr, marks[i][0], h - marks[i][1]);
-                     setc(cr, hex(0x8a5a2b));
-                     cairo_set_line_width(cr, 14);
-                     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-                     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-                     cairo_stroke_preserve(cr);
-                     double dashes[] = {8, 10};
-                     cairo_set_dash(cr, dashes, 2, 0);
-                     setc(cr, hex(0xfff4c8));
-                     cairo_set_line_width(cr, 4);
-                     cairo_stroke(cr);
-                     cairo_set_dash(cr, nullptr, 0, 0);
-                     const char* names[4] = {"Vorpelin Forest", "Vidir Oruziz", "Dedade Vero", "Vidor Uvar"};
-                     const double np[4][2] = {{270, 500}, {250, 60}, {770, 60}, {800, 330}};
-                     for (int i = 0; i < 4; ++i) text(cr, names[i], F_COMIC_BOLD, 30, np[i][0], np[i][1], {1, 1, 1}, INK, 3.5);
-                 }});
+    f.push_back(
+        {"stage_map.png", 1024, 600, [](cairo_t* cr, double w, double h) {
+             // sea, then an island split into the four stage lands
+             setc(cr, hex(0x3fb6e8));
+             cairo_paint(cr);
+             Rng rng(uint64_t(5));
+             for (int i = 0; i < 40; ++i) {
+                 double x = rng.range(0, w), y = rng.range(0, h);
+                 cairo_arc(cr, x, y, 18, 1.15 * M_PI, 1.85 * M_PI);
+                 setc(cr, {1, 1, 1}, 0.5);
+                 cairo_set_line_width(cr, 2.5);
+                 cairo_stroke(cr);
+             }
+             cairo_save(cr);
+             cairo_new_path(cr);
+             cairo_move_to(cr, 40, h - 60);
+             cairo_curve_to(cr, 20, h - 300, 200, h - 560, 480, h - 540);
+             cairo_curve_to(cr, 760, h - 590, 1000, h - 520, 990, h - 300);
+             cairo_curve_to(cr, 985, h - 120, 800, h - 40, 520, h - 50);
+             cairo_curve_to(cr, 300, h - 20, 60, h - 10, 40, h - 60);
+             cairo_close_path(cr);
+             cairo_path_t* island = cairo_copy_path(cr);
+             setc(cr, INK);
+             cairo_set_line_width(cr, 10);
+             cairo_stroke_preserve(cr);
+             setc(cr, hex(0xf2d08a));
+             cairo_set_line_width(cr, 6);
+             cairo_stroke_preserve(cr);
+             cairo_clip(cr);
+             // four regions: forest (lower left), desert (upper left), ice (upper right), future
+             // (lower right)
+             struct Reg {
+                 double x, y, w, h;
+                 uint32_t c;
+             };
+             Reg regs[4] = {{0, h / 2, w * 0.55, h / 2, 0x7cc95a},
+                            {0, 0, w * 0.5, h / 2, 0xf2d08a},
+                            {w * 0.5, 0, w * 0.5, h / 2, 0xe6f6ff},
+                            {w * 0.55, h / 2, w * 0.45, h / 2, 0x5a5f9a}};
+             for (auto& r : regs) {
+                 cairo_rectangle(cr, r.x, r.y, r.w, r.h);
+                 setc(cr, hex(r.c));
+                 cairo_fill(cr);
+             }
+             for (int i = 0; i < 26; ++i) {  // forest trees
+                 double x = rng.range(60, 520), y = rng.range(h / 2 + 20, h - 30);
+                 if (y > h - 260 && y < h - 110 && x > 80) continue;  // keep the path clear
+                 cairo_arc(cr, x, y, rng.range(12, 20), 0, 2 * M_PI);
+                 fillStroke(cr, hex(0x3f9a3a), 2.5);
+             }
+             for (int i = 0; i < 8; ++i) {  // desert dunes and cacti
+                 double x = rng.range(60, 480), y = rng.range(80, 260);
+                 cairo_arc(cr, x, y, 30, 1.1 * M_PI, 1.9 * M_PI);
+                 setc(cr, hex(0xc9955a));
+                 cairo_set_line_width(cr, 4);
+                 cairo_stroke(cr);
+             }
+             for (int i = 0; i < 10; ++i) {  // ice peaks
+                 double x = rng.range(560, 960), y = rng.range(90, 270);
+                 polyPath(cr, {{x - 26, y + 20}, {x, y - 26}, {x + 26, y + 20}});
+                 fillStroke(cr, hex(0xffffff), 3);
+             }
+             for (int i = 0; i < 8; ++i) {  // future towers
+                 double x = rng.range(830, 960), y = rng.range(h / 2 + 40, h - 60);
+                 roundRect(cr, x - 10, y - 30, 20, 50, 4);
+                 fillStroke(cr, hex(0x8a90c0), 2.5);
+                 cairo_arc(cr, x, y - 22, 4, 0, 2 * M_PI);
+                 setc(cr, hex(0x5af0ff));
+                 cairo_fill(cr);
+             }
+             cairo_restore(cr);
+             cairo_path_destroy(island);
+             // the path through the marks
+             cairo_new_path(cr);
+             for (int i = 0; i < 20; ++i) cairo_line_to(cr, marks[i][0], h - marks[i][1]);
+             setc(cr, hex(0x8a5a2b));
+             cairo_set_line_width(cr, 14);
+             cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+             cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+             cairo_stroke_preserve(cr);
+             double dashes[] = {8, 10};
+             cairo_set_dash(cr, dashes, 2, 0);
+             setc(cr, hex(0xfff4c8));
+             cairo_set_line_width(cr, 4);
+             cairo_stroke(cr);
+             cairo_set_dash(cr, nullptr, 0, 0);
+             const char* names[4] = {"Vorpelin Forest", "Vidir Oruziz", "Dedade Vero",
+                                     "Vidor Uvar"};
+             const double np[4][2] = {{270, 500}, {250, 60}, {770, 60}, {800, 330}};
+             for (int i = 0; i < 4; ++i)
+                 text(cr, names[i], F_COMIC_BOLD, 30, np[i][0], np[i][1], {1, 1, 1}, INK, 3.5);
+         }});
     f.push_back(
         labelButton("stage_button_back.png", 150, 64, hex(0xe8404a), "Back", "arrow_left", 28));
     f.push_back({"stage_char.png", 48, 56, [](cairo_t* cr, double w, double h) {
@@ -322,7 +352,8 @@ void aboutAtlas(Ctx& c) {
     std::vector<FrameDef> f;
     f.push_back(
         labelButton("about_button_back.png", 150, 64, hex(0xe8404a), "Back", "arrow_left", 28));
-    f.push_back({"about_logo.png", 560, 200, [](cairo_t* cr, double w, double h) { gameLogo(cr, w, h); }});
+    f.push_back(
+        {"about_logo.png", 560, 200, [](cairo_t* cr, double w, double h) { gameLogo(cr, w, h); }});
     writeAtlas(c, "scene/aboutscene.plist", f);
 }
 
@@ -386,7 +417,8 @@ void genMenus(Ctx& c) {
     });
     writeImage(c, "scene/orvanegameslogo.png", 640, 320, [](cairo_t* cr, double w, double h) {
         // the studio mark: three marbles in a row and the studio's name
-        for (int i = 0; i < 3; ++i) marbleWithFace(cr, i + 1, w / 2 - 90 + i * 90, h * 0.38, 38, "happy", 1 + i % 3);
+        for (int i = 0; i < 3; ++i)
+            marbleWithFace(cr, i + 1, w / 2 - 90 + i * 90, h * 0.38, 38, "happy", 1 + i % 3);
         text(cr, "Quorbly Team", F_ROUND_BOLD, 52, w / 2, h * 0.78, {1, 1, 1}, INK, 4);
     });
     writeImage(c, "scene/minigamesscene.png", 512, 256, [](cairo_t* cr, double w, double h) {
@@ -394,7 +426,8 @@ void genMenus(Ctx& c) {
             double x = 10 + k * 125;
             panel(cr, x, 10, 115, h - 20, 18, hex(0x8a5ad0), 4);
             drawIcon(cr, "run", x + 57, h / 2 - 20, 70, heroColor());
-            text(cr, "Run " + std::to_string(k + 1), F_COMIC_BOLD, 24, x + 57, h - 50, {1, 1, 1}, INK, 2.5);
+            text(cr, "Run " + std::to_string(k + 1), F_COMIC_BOLD, 24, x + 57, h - 50, {1, 1, 1},
+                 INK, 2.5);
         }
         (void)w;
     });

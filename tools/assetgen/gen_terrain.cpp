@@ -20,7 +20,6 @@
 
 namespace ag {
 
-
 namespace {
 
 struct Pal {
@@ -29,38 +28,47 @@ struct Pal {
 
 Pal palette(const std::string& s) {
     if (s == "land")
-        return {hex(0x7cc95a), hex(0x5fae45), hex(0xf5f08a), hex(0x2f7d3a), hex(0x3f9a46), hex(0x8a5a2b), hex(0x9a9a90),
-                hex(0x3fb6e8), hex(0x3f9a2a), hex(0x8a6a3a), hex(0xffd23d), hex(0xa8743c), hex(0x6cbf3f), {1, 1, 1}};
+        return {hex(0x7cc95a), hex(0x5fae45), hex(0xf5f08a), hex(0x2f7d3a), hex(0x3f9a46),
+                hex(0x8a5a2b), hex(0x9a9a90), hex(0x3fb6e8), hex(0x3f9a2a), hex(0x8a6a3a),
+                hex(0xffd23d), hex(0xa8743c), hex(0x6cbf3f), {1, 1, 1}};
     if (s == "desert")
-        return {hex(0xf2d08a), hex(0xe6bc6c), hex(0xc9955a), hex(0xc47a3a), hex(0xd99a52), hex(0x8a4a22), hex(0xc98a52),
-                hex(0x2fc0d0), hex(0xb9b050), hex(0xa0703a), hex(0xff7a3d), hex(0xb07a40), hex(0xf0a040), {1, 1, 1}};
+        return {hex(0xf2d08a), hex(0xe6bc6c), hex(0xc9955a), hex(0xc47a3a), hex(0xd99a52),
+                hex(0x8a4a22), hex(0xc98a52), hex(0x2fc0d0), hex(0xb9b050), hex(0xa0703a),
+                hex(0xff7a3d), hex(0xb07a40), hex(0xf0a040), {1, 1, 1}};
     if (s == "ice")
-        return {hex(0xe6f6ff), hex(0xc8e8f8), hex(0xffffff), hex(0x8ec8ea), hex(0xb4dcf4), hex(0x4a8ac0), hex(0xa8d8f0),
-                hex(0x2a7ac8), hex(0x9ad0c0), hex(0x7aaad0), hex(0x3fd0ff), hex(0x9a8a7a), hex(0x4aa8e8), {1, 1, 1}};
-    return {hex(0x3a3f6a), hex(0x2f3358), hex(0x5af0ff), hex(0x22263f), hex(0x31365a), hex(0x5af0ff), hex(0x7a80a8),
-            hex(0x3dff9a), hex(0x4a9a6a), hex(0x1a1d33), hex(0xff3df0), hex(0x8a90b0), hex(0x8a5aff), {1, 1, 1}};
+        return {hex(0xe6f6ff), hex(0xc8e8f8), hex(0xffffff), hex(0x8ec8ea), hex(0xb4dcf4),
+                hex(0x4a8ac0), hex(0xa8d8f0), hex(0x2a7ac8), hex(0x9ad0c0), hex(0x7aaad0),
+                hex(0x3fd0ff), hex(0x9a8a7a), hex(0x4aa8e8), {1, 1, 1}};
+    return {hex(0x3a3f6a), hex(0x2f3358), hex(0x5af0ff), hex(0x22263f), hex(0x31365a),
+            hex(0x5af0ff), hex(0x7a80a8), hex(0x3dff9a), hex(0x4a9a6a), hex(0x1a1d33),
+            hex(0xff3df0), hex(0x8a90b0), hex(0x8a5aff), {1, 1, 1}};
 }
 
 // ------------------------------------------------------------ outlines
 void primPath(cairo_t* cr, const Prim& p) {
     // y up in the table, y down on the canvas
     switch (p.kind) {
-    case Prim::CIRCLE: cairo_new_sub_path(cr); cairo_arc(cr, p.cx, -p.cy, p.a, 0, 2 * M_PI); break;
-    case Prim::ELLIPSE:
-        cairo_save(cr);
-        cairo_translate(cr, p.cx, -p.cy);
-        cairo_scale(cr, p.a, p.b);
-        cairo_new_sub_path(cr);
-        cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-        cairo_restore(cr);
-        break;
-    case Prim::RECT: roundRect(cr, p.cx - p.a / 2, -p.cy - p.b / 2, p.a, p.b, 6); break;
-    case Prim::CHAMFER: {
-        std::vector<std::pair<double, double>> v;
-        for (auto& q : primPolygon(p)) v.push_back({q.first, -q.second});
-        polyPath(cr, v);
-        break;
-    }
+        case Prim::CIRCLE:
+            cairo_new_sub_path(cr);
+            cairo_arc(cr, p.cx, -p.cy, p.a, 0, 2 * M_PI);
+            break;
+        case Prim::ELLIPSE:
+            cairo_save(cr);
+            cairo_translate(cr, p.cx, -p.cy);
+            cairo_scale(cr, p.a, p.b);
+            cairo_new_sub_path(cr);
+            cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+            cairo_restore(cr);
+            break;
+        case Prim::RECT:
+            roundRect(cr, p.cx - p.a / 2, -p.cy - p.b / 2, p.a, p.b, 6);
+            break;
+        case Prim::CHAMFER: {
+            std::vector<std::pair<double, double>> v;
+            for (auto& q : primPolygon(p)) v.push_back({q.first, -q.second});
+            polyPath(cr, v);
+            break;
+        }
     }
 }
 void outlinePath(cairo_t* cr, const std::vector<Prim>& o) {
@@ -78,7 +86,8 @@ void radialFill(cairo_t* cr, double r, RGB c) {
     cairo_pattern_destroy(g);
 }
 
-void speckles(cairo_t* cr, Rng& rng, double w, double h, int n, RGB c, double a, double r0, double r1) {
+void speckles(cairo_t* cr, Rng& rng, double w, double h, int n, RGB c, double a, double r0,
+              double r1) {
     for (int i = 0; i < n; ++i) {
         cairo_arc(cr, rng.range(-w, w), rng.range(-h, h), rng.range(r0, r1), 0, 2 * M_PI);
         setc(cr, c, a);
@@ -137,340 +146,365 @@ void drawObstacle(cairo_t* cr, const std::string& st, const ObstacleDef& d, doub
         cairo_restore(cr);
     }
     switch (d.look) {
-    case L_BOULDER:
-    case L_PEBBLE: {
-        RGB c = st == "future" ? hex(0x8a90b8) : P.rock;
-        baseFill(c, true);
-        withClip([&] {
-            if (st == "land") speckles(cr, rng, R, R, 6, hex(0x5aa83a), 0.8, R * 0.08, R * 0.22);
-            if (st == "ice") {
-                cairo_arc(cr, -R * 0.2, -R * 0.5, R * 0.7, 0, 2 * M_PI);
-                setc(cr, {1, 1, 1}, 0.85);
-                cairo_fill(cr);
-            }
-            if (st == "future") {
-                for (int k = 0; k < 6; ++k) {
-                    double a = k * M_PI / 3;
-                    line(cr, 0, 0, R * cos(a), R * sin(a), 2, hex(0x4a4f78));
-                }
-                cairo_arc(cr, 0, 0, R * 0.32, 0, 2 * M_PI);
-                setc(cr, P.detail, 0.9);
-                cairo_fill(cr);
-            } else {
-                for (int k = 0; k < 3; ++k) {
-                    double a = rng.range(0, 2 * M_PI);
-                    cairo_new_path(cr);
-                    cairo_move_to(cr, R * 0.1 * cos(a), R * 0.1 * sin(a));
-                    cairo_line_to(cr, R * 0.5 * cos(a + 0.3), R * 0.5 * sin(a + 0.3));
-                    cairo_line_to(cr, R * 0.8 * cos(a), R * 0.8 * sin(a));
-                    setc(cr, darken(c, 0.4), 0.7);
-                    cairo_set_line_width(cr, 2.5);
-                    cairo_stroke(cr);
-                }
-            }
-        });
-        gloss(cr, 0, 0, R * 0.9);
-        outlineStroke(4);
-        break;
-    }
-    case L_POND: {
-        baseFill(P.water, false);
-        withClip([&] {
-            for (int k = 1; k <= 3; ++k) {
-                cairo_save(cr);
-                cairo_scale(cr, 1, 0.68);
-                cairo_arc(cr, -10 + k * 6, -8, R * (0.25 * k), 0.2 * M_PI, 0.9 * M_PI);
-                cairo_restore(cr);
-                setc(cr, {1, 1, 1}, 0.5);
-                cairo_set_line_width(cr, 3);
-                cairo_stroke(cr);
-            }
-            if (st == "land")
-                for (int k = 0; k < 2; ++k) {
-                    double x = k ? 50 : -60, y = k ? 20 : -25;
-                    cairo_new_path(cr);
-                    cairo_move_to(cr, x, y);
-                    cairo_arc(cr, x, y, 18, 0.3, 2 * M_PI - 0.3);
-                    cairo_close_path(cr);
-                    fillStroke(cr, hex(0x5ac83a), 2.5);
-                }
-            if (st == "future") {
-                for (double x = -R; x < R; x += 24)
-                    for (double y = -R; y < R; y += 24) {
-                        cairo_rectangle(cr, x + 2, y + 2, 20, 20);
-                        setc(cr, {1, 1, 1}, 0.08);
-                        cairo_fill(cr);
-                    }
-            }
-            if (st == "ice") speckles(cr, rng, R, R * 0.7, 8, {1, 1, 1}, 0.7, 3, 8);
-        });
-        // shore rim
-        RGB rim = st == "land" ? hex(0x8a6a3a) : st == "desert" ? hex(0xe8c070) : st == "ice" ? hex(0xffffff) : hex(0x5af0ff);
-        outlineStroke(12, INK, 0.9);
-        outlineStroke(7, rim);
-        break;
-    }
-    case L_GRASS: {
-        baseFill(P.grass, false);
-        withClip([&] {
-            for (int i = 0; i < 60; ++i) {
-                double x = rng.range(-hx, hx), y = rng.range(-hy, hy), s = rng.range(6, 11);
-                cairo_new_path(cr);
-                cairo_move_to(cr, x - s * 0.6, y + s * 0.4);
-                cairo_line_to(cr, x - s * 0.2, y - s);
-                cairo_line_to(cr, x, y + s * 0.2);
-                cairo_line_to(cr, x + s * 0.3, y - s * 0.9);
-                cairo_line_to(cr, x + s * 0.6, y + s * 0.4);
-                setc(cr, st == "future" ? lighten(P.grass, 0.4) : darken(P.grass, 0.25), 0.9);
-                cairo_set_line_width(cr, 2);
-                cairo_stroke(cr);
-            }
-            if (st == "ice") speckles(cr, rng, hx, hy, 20, {1, 1, 1}, 0.9, 2, 4);
-            if (st == "land") speckles(cr, rng, hx, hy, 10, hex(0xffe14d), 1, 2.5, 4);
-        });
-        outlineStroke(3, darken(P.grass, 0.45), 0.9);
-        break;
-    }
-    case L_CRACK: {
-        RGB c = st == "future" ? hex(0x1a1d33) : darken(P.g2, 0.15);
-        baseFill(c, false);
-        withClip([&] {
-            for (int k = 0; k < 5; ++k) {
-                cairo_new_path(cr);
-                double a = k * 2 * M_PI / 5 + rng.range(-0.3, 0.3);
-                double x = 0, y = 0;
-                cairo_move_to(cr, x, y);
-                for (int s = 1; s <= 4; ++s) {
-                    x = hx * s / 4 * cos(a) + rng.range(-6, 6);
-                    y = hy * s / 4 * sin(a) + rng.range(-6, 6);
-                    cairo_line_to(cr, x, y);
-                }
-                setc(cr, st == "future" ? hex(0xff5a3d) : INK, 0.85);
-                cairo_set_line_width(cr, 3.5);
-                cairo_stroke(cr);
-            }
-        });
-        outlineStroke(2.5, darken(c, 0.4), 0.8);
-        break;
-    }
-    case L_PAD: {
-        baseFill(darken(P.pad, 0.2), false);
-        withClip([&] {
-            for (int k = -1; k <= 1; ++k) {
-                double x = k * 28;
-                polyPath(cr, {{x - 14, -24}, {x + 4, -24}, {x + 22, 0}, {x + 4, 24}, {x - 14, 24}, {x + 4, 0}});
-                fillStroke(cr, lighten(P.pad, 0.35), 2.5);
-            }
-        });
-        outlineStroke(4);
-        break;
-    }
-    case L_WALL: {
-        RGB c = st == "land" ? P.wood : st == "desert" ? hex(0xd9a862) : st == "ice" ? hex(0xbfe6ff) : hex(0x8a90b0);
-        if (d.name == "wall_l" && st == "land") c = hex(0x3f9a46);  // hedge
-        baseFill(c, false);
-        withClip([&] {
-            if (st == "land" && d.name == "wall") {
-                for (double y = -hy; y < hy; y += 12) line(cr, -hx, y, hx, y + 3, 2, darken(c, 0.3));
-            } else if (st == "land") {
-                speckles(cr, rng, hx, hy, 40, hex(0x2f7d3a), 0.9, 6, 12);
-                speckles(cr, rng, hx, hy, 8, hex(0xff4a6a), 1, 2.5, 4);
-            } else if (st == "future") {
-                for (double x = -hx - 40; x < hx; x += 24) {
-                    polyPath(cr, {{x, -hy}, {x + 12, -hy}, {x + 12 + 2 * hy, hy}, {x + 2 * hy, hy}});
-                    setc(cr, hex(0xffd23d), 0.9);
+        case L_BOULDER:
+        case L_PEBBLE: {
+            RGB c = st == "future" ? hex(0x8a90b8) : P.rock;
+            baseFill(c, true);
+            withClip([&] {
+                if (st == "land")
+                    speckles(cr, rng, R, R, 6, hex(0x5aa83a), 0.8, R * 0.08, R * 0.22);
+                if (st == "ice") {
+                    cairo_arc(cr, -R * 0.2, -R * 0.5, R * 0.7, 0, 2 * M_PI);
+                    setc(cr, {1, 1, 1}, 0.85);
                     cairo_fill(cr);
                 }
-            } else {  // bricks
-                int row = 0;
-                for (double y = -hy; y < hy; y += 16, ++row)
-                    for (double x = -hx - (row % 2) * 16; x < hx; x += 32) {
-                        roundRect(cr, x + 1.5, y + 1.5, 29, 13, 3);
-                        setc(cr, darken(c, 0.25), 0.8);
-                        cairo_set_line_width(cr, 2);
+                if (st == "future") {
+                    for (int k = 0; k < 6; ++k) {
+                        double a = k * M_PI / 3;
+                        line(cr, 0, 0, R * cos(a), R * sin(a), 2, hex(0x4a4f78));
+                    }
+                    cairo_arc(cr, 0, 0, R * 0.32, 0, 2 * M_PI);
+                    setc(cr, P.detail, 0.9);
+                    cairo_fill(cr);
+                } else {
+                    for (int k = 0; k < 3; ++k) {
+                        double a = rng.range(0, 2 * M_PI);
+                        cairo_new_path(cr);
+                        cairo_move_to(cr, R * 0.1 * cos(a), R * 0.1 * sin(a));
+                        cairo_line_to(cr, R * 0.5 * cos(a + 0.3), R * 0.5 * sin(a + 0.3));
+                        cairo_line_to(cr, R * 0.8 * cos(a), R * 0.8 * sin(a));
+                        setc(cr, darken(c, 0.4), 0.7);
+                        cairo_set_line_width(cr, 2.5);
                         cairo_stroke(cr);
                     }
-            }
-        });
-        outlineStroke(4);
-        break;
-    }
-    case L_BLOCK: {
-        RGB c = st == "land" ? P.wood : st == "desert" ? hex(0xe0b070) : st == "ice" ? hex(0x9ad8ff) : hex(0x9aa0c0);
-        baseFill(c, true);
-        withClip([&] {
-            if (st == "land")
-                for (int k = 1; k <= 4; ++k) {
+                }
+            });
+            gloss(cr, 0, 0, R * 0.9);
+            outlineStroke(4);
+            break;
+        }
+        case L_POND: {
+            baseFill(P.water, false);
+            withClip([&] {
+                for (int k = 1; k <= 3; ++k) {
+                    cairo_save(cr);
+                    cairo_scale(cr, 1, 0.68);
+                    cairo_arc(cr, -10 + k * 6, -8, R * (0.25 * k), 0.2 * M_PI, 0.9 * M_PI);
+                    cairo_restore(cr);
+                    setc(cr, {1, 1, 1}, 0.5);
+                    cairo_set_line_width(cr, 3);
+                    cairo_stroke(cr);
+                }
+                if (st == "land")
+                    for (int k = 0; k < 2; ++k) {
+                        double x = k ? 50 : -60, y = k ? 20 : -25;
+                        cairo_new_path(cr);
+                        cairo_move_to(cr, x, y);
+                        cairo_arc(cr, x, y, 18, 0.3, 2 * M_PI - 0.3);
+                        cairo_close_path(cr);
+                        fillStroke(cr, hex(0x5ac83a), 2.5);
+                    }
+                if (st == "future") {
+                    for (double x = -R; x < R; x += 24)
+                        for (double y = -R; y < R; y += 24) {
+                            cairo_rectangle(cr, x + 2, y + 2, 20, 20);
+                            setc(cr, {1, 1, 1}, 0.08);
+                            cairo_fill(cr);
+                        }
+                }
+                if (st == "ice") speckles(cr, rng, R, R * 0.7, 8, {1, 1, 1}, 0.7, 3, 8);
+            });
+            // shore rim
+            RGB rim = st == "land"     ? hex(0x8a6a3a)
+                      : st == "desert" ? hex(0xe8c070)
+                      : st == "ice"    ? hex(0xffffff)
+                                       : hex(0x5af0ff);
+            outlineStroke(12, INK, 0.9);
+            outlineStroke(7, rim);
+            break;
+        }
+        case L_GRASS: {
+            baseFill(P.grass, false);
+            withClip([&] {
+                for (int i = 0; i < 60; ++i) {
+                    double x = rng.range(-hx, hx), y = rng.range(-hy, hy), s = rng.range(6, 11);
                     cairo_new_path(cr);
-                    cairo_arc(cr, 2, 1, k * 8, 0, 2 * M_PI);
-                    setc(cr, darken(c, 0.35), 0.8);
+                    cairo_move_to(cr, x - s * 0.6, y + s * 0.4);
+                    cairo_line_to(cr, x - s * 0.2, y - s);
+                    cairo_line_to(cr, x, y + s * 0.2);
+                    cairo_line_to(cr, x + s * 0.3, y - s * 0.9);
+                    cairo_line_to(cr, x + s * 0.6, y + s * 0.4);
+                    setc(cr, st == "future" ? lighten(P.grass, 0.4) : darken(P.grass, 0.25), 0.9);
                     cairo_set_line_width(cr, 2);
                     cairo_stroke(cr);
                 }
-            else if (st == "future") {
-                roundRect(cr, -20, -20, 40, 40, 6);
-                setc(cr, darken(c, 0.3));
-                cairo_set_line_width(cr, 3);
-                cairo_stroke(cr);
-                for (int sx : {-1, 1})
-                    for (int sy : {-1, 1}) {
-                        cairo_arc(cr, sx * 26, sy * 26, 3.5, 0, 2 * M_PI);
-                        setc(cr, INK);
-                        cairo_fill(cr);
-                    }
-            } else {
-                line(cr, -hx, -hy * 0.3, hx, hy * 0.5, 2, darken(c, 0.3));
-                line(cr, -hx * 0.2, -hy, hx * 0.3, hy, 2, darken(c, 0.3));
-            }
-        });
-        gloss(cr, 0, 0, R * 0.8);
-        outlineStroke(4);
-        break;
-    }
-    case L_CRATE: {
-        RGB c = st == "future" ? hex(0x5a8aff) : st == "ice" ? hex(0xb8a888) : hex(0xc8894a);
-        baseFill(c, false);
-        withClip([&] {
-            roundRect(cr, -hx + 7, -hy + 7, 2 * hx - 14, 2 * hy - 14, 3);
-            setc(cr, darken(c, 0.35));
-            cairo_set_line_width(cr, 3);
-            cairo_stroke(cr);
-            line(cr, -hx + 8, -hy + 8, hx - 8, hy - 8, 5, darken(c, 0.35));
-            line(cr, hx - 8, -hy + 8, -hx + 8, hy - 8, 5, darken(c, 0.35));
-            if (st == "ice") {
-                cairo_rectangle(cr, -hx, -hy, 2 * hx, 14);
-                setc(cr, {1, 1, 1}, 0.9);
-                cairo_fill(cr);
-            }
-        });
-        outlineStroke(4);
-        break;
-    }
-    case L_BARREL: {
-        RGB c = st == "desert" ? hex(0xd0703a) : st == "ice" ? hex(0xffffff) : st == "future" ? hex(0xff5a3d) : P.wood;
-        baseFill(c, true);
-        withClip([&] {
-            if (st == "ice") return;
-            for (int k = 1; k <= 2; ++k) {
-                cairo_new_path(cr);
-                cairo_arc(cr, 0, 0, R * (0.45 + 0.3 * k) - 4, 0, 2 * M_PI);
-                setc(cr, st == "land" ? hex(0x6a6a70) : darken(c, 0.35));
-                cairo_set_line_width(cr, 3);
-                cairo_stroke(cr);
-            }
-            cairo_arc(cr, 0, 0, R * 0.25, 0, 2 * M_PI);
-            setc(cr, st == "desert" ? INK : darken(c, 0.3), 0.8);
-            cairo_fill(cr);
-        });
-        gloss(cr, 0, 0, R * 0.85);
-        outlineStroke(4);
-        break;
-    }
-    case L_BIG: {
-        if (st == "land") {  // tree crown seen from above
-            baseFill(hex(0x3f9a3a), true);
-            withClip([&] {
-                for (int k = 0; k < 7; ++k) {
-                    double a = k * 2 * M_PI / 7;
-                    cairo_arc(cr, R * 0.55 * cos(a), R * 0.55 * sin(a), R * 0.38, 0, 2 * M_PI);
-                    setc(cr, k % 2 ? hex(0x4fb34a) : hex(0x378a33), 0.9);
-                    cairo_fill(cr);
-                }
-                cairo_arc(cr, -R * 0.15, -R * 0.2, R * 0.42, 0, 2 * M_PI);
-                setc(cr, hex(0x6ccf5a), 0.9);
-                cairo_fill(cr);
-                speckles(cr, rng, R * 0.7, R * 0.7, 6, hex(0xff4a4a), 1, 4, 6);
+                if (st == "ice") speckles(cr, rng, hx, hy, 20, {1, 1, 1}, 0.9, 2, 4);
+                if (st == "land") speckles(cr, rng, hx, hy, 10, hex(0xffe14d), 1, 2.5, 4);
             });
-        } else if (st == "desert") {  // cactus from above: ribbed disc with spines
-            baseFill(hex(0x4aa84a), true);
-            for (int k = 0; k < 10; ++k) {
-                double a = k * M_PI / 5;
-                line(cr, 0, 0, R * 0.9 * cos(a), R * 0.9 * sin(a), 3, hex(0x2f7d3a));
-                for (int s = 1; s <= 3; ++s) {
-                    double rr = R * s / 3.6;
-                    line(cr, rr * cos(a), rr * sin(a), (rr + 8) * cos(a + 0.12), (rr + 8) * sin(a + 0.12), 1.5, {1, 1, 0.8});
-                }
-            }
-            star(cr, 0, 0, 14, 6, 6);
-            fillStroke(cr, hex(0xff6fb5), 2.5);
-        } else if (st == "ice") {  // snowman from above: body, head, carrot, hat
-            baseFill(hex(0xffffff), true);
-            cairo_arc(cr, 0, 0, R * 0.55, 0, 2 * M_PI);
-            fillStroke(cr, hex(0xf4fbff), 3);
-            cairo_arc(cr, 0, 0, R * 0.3, 0, 2 * M_PI);
-            fillStroke(cr, hex(0x333344), 3);
-            polyPath(cr, {{R * 0.25, -6}, {R * 0.75, 0}, {R * 0.25, 6}});
-            fillStroke(cr, hex(0xff8c1a), 2.5);
-            roundRect(cr, -R * 0.75, -8, R * 0.4, 16, 6);
-            fillStroke(cr, hex(0xe84a5f), 2.5);
-        } else {  // robot seen from above: dome with screen face
-            baseFill(hex(0x9aa0c8), true);
-            roundRect(cr, -R * 0.55, -R * 0.35, R * 1.1, R * 0.7, 14);
-            fillStroke(cr, hex(0x1a1d33), 3);
-            for (int s : {-1, 1}) {
-                cairo_arc(cr, s * R * 0.22, -R * 0.05, R * 0.1, 0, 2 * M_PI);
-                setc(cr, P.detail);
-                cairo_fill(cr);
-            }
-            cairo_arc(cr, 0, R * 0.05, R * 0.2, 0.2 * M_PI, 0.8 * M_PI);
-            setc(cr, P.detail);
-            cairo_set_line_width(cr, 4);
-            cairo_stroke(cr);
-            for (int k = 0; k < 8; ++k) {
-                double a = k * M_PI / 4 + M_PI / 8;
-                cairo_arc(cr, R * 0.85 * cos(a), R * 0.85 * sin(a), 4, 0, 2 * M_PI);
-                setc(cr, k % 2 ? hex(0xff3df0) : P.detail);
-                cairo_fill(cr);
-            }
+            outlineStroke(3, darken(P.grass, 0.45), 0.9);
+            break;
         }
-        gloss(cr, 0, 0, R * 0.8);
-        outlineStroke(4);
-        break;
-    }
-    case L_SMALL: {
-        if (st == "land") {
-            baseFill(hex(0x4fb34a), true);
-            withClip([&] { speckles(cr, rng, R, R, 10, hex(0x2f8a2f), 0.9, 5, 9); });
-            speckles(cr, rng, R * 0.55, R * 0.55, 5, hex(0x8a3fd0), 1, 3.5, 5);
-        } else if (st == "desert") {
-            baseFill(hex(0xc8a060), false);
+        case L_CRACK: {
+            RGB c = st == "future" ? hex(0x1a1d33) : darken(P.g2, 0.15);
+            baseFill(c, false);
             withClip([&] {
-                for (int k = 0; k < 14; ++k) {
+                for (int k = 0; k < 5; ++k) {
                     cairo_new_path(cr);
-                    cairo_arc(cr, rng.range(-R * 0.4, R * 0.4), rng.range(-R * 0.4, R * 0.4), rng.range(R * 0.3, R * 0.7),
-                              rng.range(0, 6), rng.range(6, 10));
-                    setc(cr, hex(0x8a5a2b), 0.9);
-                    cairo_set_line_width(cr, 2.5);
+                    double a = k * 2 * M_PI / 5 + rng.range(-0.3, 0.3);
+                    double x = 0, y = 0;
+                    cairo_move_to(cr, x, y);
+                    for (int s = 1; s <= 4; ++s) {
+                        x = hx * s / 4 * cos(a) + rng.range(-6, 6);
+                        y = hy * s / 4 * sin(a) + rng.range(-6, 6);
+                        cairo_line_to(cr, x, y);
+                    }
+                    setc(cr, st == "future" ? hex(0xff5a3d) : INK, 0.85);
+                    cairo_set_line_width(cr, 3.5);
                     cairo_stroke(cr);
                 }
             });
-        } else if (st == "ice") {
-            baseFill(hex(0xaee6ff), true);
-            polyPath(cr, {{0, -R * 0.7}, {R * 0.6, -R * 0.1}, {0, R * 0.7}, {-R * 0.6, -R * 0.1}});
-            setc(cr, {1, 1, 1}, 0.6);
-            cairo_fill(cr);
-        } else {
-            baseFill(hex(0x5a5f8a), true);
-            for (int k = 0; k < 4; ++k) {
-                double a = k * M_PI / 2 + M_PI / 4;
-                cairo_arc(cr, R * 0.55 * cos(a), R * 0.55 * sin(a), R * 0.28, 0, 2 * M_PI);
-                fillStroke(cr, hex(0x2a2e4a), 2.5);
-            }
-            cairo_arc(cr, 0, 0, R * 0.2, 0, 2 * M_PI);
-            setc(cr, hex(0xff3df0));
-            cairo_fill(cr);
+            outlineStroke(2.5, darken(c, 0.4), 0.8);
+            break;
         }
-        gloss(cr, 0, 0, R * 0.85);
-        outlineStroke(4);
-        break;
-    }
+        case L_PAD: {
+            baseFill(darken(P.pad, 0.2), false);
+            withClip([&] {
+                for (int k = -1; k <= 1; ++k) {
+                    double x = k * 28;
+                    polyPath(cr, {{x - 14, -24},
+                                  {x + 4, -24},
+                                  {x + 22, 0},
+                                  {x + 4, 24},
+                                  {x - 14, 24},
+                                  {x + 4, 0}});
+                    fillStroke(cr, lighten(P.pad, 0.35), 2.5);
+                }
+            });
+            outlineStroke(4);
+            break;
+        }
+        case L_WALL: {
+            RGB c = st == "land"     ? P.wood
+                    : st == "desert" ? hex(0xd9a862)
+                    : st == "ice"    ? hex(0xbfe6ff)
+                                     : hex(0x8a90b0);
+            if (d.name == "wall_l" && st == "land") c = hex(0x3f9a46);  // hedge
+            baseFill(c, false);
+            withClip([&] {
+                if (st == "land" && d.name == "wall") {
+                    for (double y = -hy; y < hy; y += 12)
+                        line(cr, -hx, y, hx, y + 3, 2, darken(c, 0.3));
+                } else if (st == "land") {
+                    speckles(cr, rng, hx, hy, 40, hex(0x2f7d3a), 0.9, 6, 12);
+                    speckles(cr, rng, hx, hy, 8, hex(0xff4a6a), 1, 2.5, 4);
+                } else if (st == "future") {
+                    for (double x = -hx - 40; x < hx; x += 24) {
+                        polyPath(
+                            cr, {{x, -hy}, {x + 12, -hy}, {x + 12 + 2 * hy, hy}, {x + 2 * hy, hy}});
+                        setc(cr, hex(0xffd23d), 0.9);
+                        cairo_fill(cr);
+                    }
+                } else {  // bricks
+                    int row = 0;
+                    for (double y = -hy; y < hy; y += 16, ++row)
+                        for (double x = -hx - (row % 2) * 16; x < hx; x += 32) {
+                            roundRect(cr, x + 1.5, y + 1.5, 29, 13, 3);
+                            setc(cr, darken(c, 0.25), 0.8);
+                            cairo_set_line_width(cr, 2);
+                            cairo_stroke(cr);
+                        }
+                }
+            });
+            outlineStroke(4);
+            break;
+        }
+        case L_BLOCK: {
+            RGB c = st == "land"     ? P.wood
+                    : st == "desert" ? hex(0xe0b070)
+                    : st == "ice"    ? hex(0x9ad8ff)
+                                     : hex(0x9aa0c0);
+            baseFill(c, true);
+            withClip([&] {
+                if (st == "land")
+                    for (int k = 1; k <= 4; ++k) {
+                        cairo_new_path(cr);
+                        cairo_arc(cr, 2, 1, k * 8, 0, 2 * M_PI);
+                        setc(cr, darken(c, 0.35), 0.8);
+                        cairo_set_line_width(cr, 2);
+                        cairo_stroke(cr);
+                    }
+                else if (st == "future") {
+                    roundRect(cr, -20, -20, 40, 40, 6);
+                    setc(cr, darken(c, 0.3));
+                    cairo_set_line_width(cr, 3);
+                    cairo_stroke(cr);
+                    for (int sx : {-1, 1})
+                        for (int sy : {-1, 1}) {
+                            cairo_arc(cr, sx * 26, sy * 26, 3.5, 0, 2 * M_PI);
+                            setc(cr, INK);
+                            cairo_fill(cr);
+                        }
+                } else {
+                    line(cr, -hx, -hy * 0.3, hx, hy * 0.5, 2, darken(c, 0.3));
+                    line(cr, -hx * 0.2, -hy, hx * 0.3, hy, 2, darken(c, 0.3));
+                }
+            });
+            gloss(cr, 0, 0, R * 0.8);
+            outlineStroke(4);
+            break;
+        }
+        case L_CRATE: {
+            RGB c = st == "future" ? hex(0x5a8aff) : st == "ice" ? hex(0xb8a888) : hex(0xc8894a);
+            baseFill(c, false);
+            withClip([&] {
+                roundRect(cr, -hx + 7, -hy + 7, 2 * hx - 14, 2 * hy - 14, 3);
+                setc(cr, darken(c, 0.35));
+                cairo_set_line_width(cr, 3);
+                cairo_stroke(cr);
+                line(cr, -hx + 8, -hy + 8, hx - 8, hy - 8, 5, darken(c, 0.35));
+                line(cr, hx - 8, -hy + 8, -hx + 8, hy - 8, 5, darken(c, 0.35));
+                if (st == "ice") {
+                    cairo_rectangle(cr, -hx, -hy, 2 * hx, 14);
+                    setc(cr, {1, 1, 1}, 0.9);
+                    cairo_fill(cr);
+                }
+            });
+            outlineStroke(4);
+            break;
+        }
+        case L_BARREL: {
+            RGB c = st == "desert"   ? hex(0xd0703a)
+                    : st == "ice"    ? hex(0xffffff)
+                    : st == "future" ? hex(0xff5a3d)
+                                     : P.wood;
+            baseFill(c, true);
+            withClip([&] {
+                if (st == "ice") return;
+                for (int k = 1; k <= 2; ++k) {
+                    cairo_new_path(cr);
+                    cairo_arc(cr, 0, 0, R * (0.45 + 0.3 * k) - 4, 0, 2 * M_PI);
+                    setc(cr, st == "land" ? hex(0x6a6a70) : darken(c, 0.35));
+                    cairo_set_line_width(cr, 3);
+                    cairo_stroke(cr);
+                }
+                cairo_arc(cr, 0, 0, R * 0.25, 0, 2 * M_PI);
+                setc(cr, st == "desert" ? INK : darken(c, 0.3), 0.8);
+                cairo_fill(cr);
+            });
+            gloss(cr, 0, 0, R * 0.85);
+            outlineStroke(4);
+            break;
+        }
+        case L_BIG: {
+            if (st == "land") {  // tree crown seen from above
+                baseFill(hex(0x3f9a3a), true);
+                withClip([&] {
+                    for (int k = 0; k < 7; ++k) {
+                        double a = k * 2 * M_PI / 7;
+                        cairo_arc(cr, R * 0.55 * cos(a), R * 0.55 * sin(a), R * 0.38, 0, 2 * M_PI);
+                        setc(cr, k % 2 ? hex(0x4fb34a) : hex(0x378a33), 0.9);
+                        cairo_fill(cr);
+                    }
+                    cairo_arc(cr, -R * 0.15, -R * 0.2, R * 0.42, 0, 2 * M_PI);
+                    setc(cr, hex(0x6ccf5a), 0.9);
+                    cairo_fill(cr);
+                    speckles(cr, rng, R * 0.7, R * 0.7, 6, hex(0xff4a4a), 1, 4, 6);
+                });
+            } else if (st == "desert") {  // cactus from above: ribbed disc with spines
+                baseFill(hex(0x4aa84a), true);
+                for (int k = 0; k < 10; ++k) {
+                    double a = k * M_PI / 5;
+                    line(cr, 0, 0, R * 0.9 * cos(a), R * 0.9 * sin(a), 3, hex(0x2f7d3a));
+                    for (int s = 1; s <= 3; ++s) {
+                        double rr = R * s / 3.6;
+                        line(cr, rr * cos(a), rr * sin(a), (rr + 8) * cos(a + 0.12),
+                             (rr + 8) * sin(a + 0.12), 1.5, {1, 1, 0.8});
+                    }
+                }
+                star(cr, 0, 0, 14, 6, 6);
+                fillStroke(cr, hex(0xff6fb5), 2.5);
+            } else if (st == "ice") {  // snowman from above: body, head, carrot, hat
+                baseFill(hex(0xffffff), true);
+                cairo_arc(cr, 0, 0, R * 0.55, 0, 2 * M_PI);
+                fillStroke(cr, hex(0xf4fbff), 3);
+                cairo_arc(cr, 0, 0, R * 0.3, 0, 2 * M_PI);
+                fillStroke(cr, hex(0x333344), 3);
+                polyPath(cr, {{R * 0.25, -6}, {R * 0.75, 0}, {R * 0.25, 6}});
+                fillStroke(cr, hex(0xff8c1a), 2.5);
+                roundRect(cr, -R * 0.75, -8, R * 0.4, 16, 6);
+                fillStroke(cr, hex(0xe84a5f), 2.5);
+            } else {  // robot seen from above: dome with screen face
+                baseFill(hex(0x9aa0c8), true);
+                roundRect(cr, -R * 0.55, -R * 0.35, R * 1.1, R * 0.7, 14);
+                fillStroke(cr, hex(0x1a1d33), 3);
+                for (int s : {-1, 1}) {
+                    cairo_arc(cr, s * R * 0.22, -R * 0.05, R * 0.1, 0, 2 * M_PI);
+                    setc(cr, P.detail);
+                    cairo_fill(cr);
+                }
+                cairo_arc(cr, 0, R * 0.05, R * 0.2, 0.2 * M_PI, 0.8 * M_PI);
+                setc(cr, P.detail);
+                cairo_set_line_width(cr, 4);
+                cairo_stroke(cr);
+                for (int k = 0; k < 8; ++k) {
+                    double a = k * M_PI / 4 + M_PI / 8;
+                    cairo_arc(cr, R * 0.85 * cos(a), R * 0.85 * sin(a), 4, 0, 2 * M_PI);
+                    setc(cr, k % 2 ? hex(0xff3df0) : P.detail);
+                    cairo_fill(cr);
+                }
+            }
+            gloss(cr, 0, 0, R * 0.8);
+            outlineStroke(4);
+            break;
+        }
+        case L_SMALL: {
+            if (st == "land") {
+                baseFill(hex(0x4fb34a), true);
+                withClip([&] { speckles(cr, rng, R, R, 10, hex(0x2f8a2f), 0.9, 5, 9); });
+                speckles(cr, rng, R * 0.55, R * 0.55, 5, hex(0x8a3fd0), 1, 3.5, 5);
+            } else if (st == "desert") {
+                baseFill(hex(0xc8a060), false);
+                withClip([&] {
+                    for (int k = 0; k < 14; ++k) {
+                        cairo_new_path(cr);
+                        cairo_arc(cr, rng.range(-R * 0.4, R * 0.4), rng.range(-R * 0.4, R * 0.4),
+                                  rng.range(R * 0.3, R * 0.7), rng.range(0, 6), rng.range(6, 10));
+                        setc(cr, hex(0x8a5a2b), 0.9);
+                        cairo_set_line_width(cr, 2.5);
+                        cairo_stroke(cr);
+                    }
+                });
+            } else if (st == "ice") {
+                baseFill(hex(0xaee6ff), true);
+                polyPath(cr,
+                         {{0, -R * 0.7}, {R * 0.6, -R * 0.1}, {0, R * 0.7}, {-R * 0.6, -R * 0.1}});
+                setc(cr, {1, 1, 1}, 0.6);
+                cairo_fill(cr);
+            } else {
+                baseFill(hex(0x5a5f8a), true);
+                for (int k = 0; k < 4; ++k) {
+                    double a = k * M_PI / 2 + M_PI / 4;
+                    cairo_arc(cr, R * 0.55 * cos(a), R * 0.55 * sin(a), R * 0.28, 0, 2 * M_PI);
+                    fillStroke(cr, hex(0x2a2e4a), 2.5);
+                }
+                cairo_arc(cr, 0, 0, R * 0.2, 0, 2 * M_PI);
+                setc(cr, hex(0xff3df0));
+                cairo_fill(cr);
+            }
+            gloss(cr, 0, 0, R * 0.85);
+            outlineStroke(4);
+            break;
+        }
     }
 }
 
 void drawPit(cairo_t* cr, const std::string& st, const ObstacleDef& d, double W, double H) {
     Pal P = palette(st);
     cairo_translate(cr, W / 2, H / 2);
-    RGB rim = st == "land" ? hex(0x9a6a3a) : st == "desert" ? hex(0xd9a052) : st == "ice" ? hex(0xffffff) : hex(0x6a70a0);
+    RGB rim = st == "land"     ? hex(0x9a6a3a)
+              : st == "desert" ? hex(0xd9a052)
+              : st == "ice"    ? hex(0xffffff)
+                               : hex(0x6a70a0);
     // raised rim around the hole
     outlinePath(cr, d.outline);
     setc(cr, INK);
@@ -509,7 +543,8 @@ void drawPit(cairo_t* cr, const std::string& st, const ObstacleDef& d, double W,
 void drawPitAnim(cairo_t* cr, const std::string& st, int f, double W) {
     Pal P = palette(st);
     double c = W / 2;
-    RGB col = f <= 3 ? (st == "future" ? P.detail : hex(0xfff27a)) : (f % 2 ? hex(0xff3d3d) : hex(0xff9a1a));
+    RGB col = f <= 3 ? (st == "future" ? P.detail : hex(0xfff27a))
+                     : (f % 2 ? hex(0xff3d3d) : hex(0xff9a1a));
     double r = c * (0.82 + 0.06 * ((f - 1) % 3));
     cairo_arc(cr, c, c, r, 0, 2 * M_PI);
     cairo_pattern_t* g = cairo_pattern_create_radial(c, c, r * 0.5, c, c, r);
@@ -564,7 +599,8 @@ void drawGround(cairo_t* cr, const std::string& st, double w, double h) {
             double x = rng.range(0, w), y = rng.range(0, h);
             RGB fc = i % 3 == 0 ? hex(0xffffff) : i % 3 == 1 ? hex(0xffe14d) : hex(0xff8ab0);
             for (int k = 0; k < 5; ++k) {
-                cairo_arc(cr, x + 3.5 * cos(k * 1.2566), y + 3.5 * sin(k * 1.2566), 2.6, 0, 2 * M_PI);
+                cairo_arc(cr, x + 3.5 * cos(k * 1.2566), y + 3.5 * sin(k * 1.2566), 2.6, 0,
+                          2 * M_PI);
                 setc(cr, fc);
                 cairo_fill(cr);
             }
@@ -593,7 +629,8 @@ void drawGround(cairo_t* cr, const std::string& st, double w, double h) {
             double x = rng.range(0, w), y = rng.range(0, h);
             cairo_new_path(cr);
             cairo_move_to(cr, x, y);
-            for (int k = 0; k < 4; ++k) cairo_rel_line_to(cr, rng.range(-40, 40), rng.range(-30, 30));
+            for (int k = 0; k < 4; ++k)
+                cairo_rel_line_to(cr, rng.range(-40, 40), rng.range(-30, 30));
             setc(cr, hex(0x9ac8e8), 0.6);
             cairo_set_line_width(cr, 1.5);
             cairo_stroke(cr);
@@ -631,7 +668,8 @@ void drawGround(cairo_t* cr, const std::string& st, double w, double h) {
 
 // material of the border margins; features are placed by world position with
 // a period of 1024 points across and 600 up, so neighbouring pieces agree
-void drawBorderMaterial(cairo_t* cr, const std::string& st, double wx0, double wy0, double w, double h) {
+void drawBorderMaterial(cairo_t* cr, const std::string& st, double wx0, double wy0, double w,
+                        double h) {
     Pal P = palette(st);
     setc(cr, P.border);
     cairo_paint(cr);
@@ -643,7 +681,8 @@ void drawBorderMaterial(cairo_t* cr, const std::string& st, double wx0, double w
             int px = ((gx % 16) + 16) % 16, py = ((gy % 10) + 10) % 10;
             Rng rng(uint64_t(px * 131 + py * 7919 + 17));
             for (int k = 0; k < 2; ++k) {
-                double x = gx * 64 + rng.range(0, 64) - wx0, y = h - (gy * 64 + rng.range(0, 64) - wy0);
+                double x = gx * 64 + rng.range(0, 64) - wx0,
+                       y = h - (gy * 64 + rng.range(0, 64) - wy0);
                 double r = rng.range(22, 40);
                 if (st == "land") {  // tree crowns
                     cairo_arc(cr, x + 4, y + 5, r, 0, 2 * M_PI);
@@ -693,7 +732,8 @@ void drawBorderMaterial(cairo_t* cr, const std::string& st, double wx0, double w
 
 // the border edge that faces the field; side: 0 field above (bottom strip),
 // 1 field below (top strip), 2 field to the right (left side strip)
-void drawFieldEdge(cairo_t* cr, const std::string& st, double w, double h, int side, double x0, double x1) {
+void drawFieldEdge(cairo_t* cr, const std::string& st, double w, double h, int side, double x0,
+                   double x1) {
     Pal P = palette(st);
     cairo_save(cr);
     double t = 18;
@@ -711,8 +751,8 @@ void drawFieldEdge(cairo_t* cr, const std::string& st, double w, double h, int s
     cairo_restore(cr);
 }
 
-FrameDef borderPiece(const std::string& st, const std::string& name, int w, int h, double wx0, double wy0, int side,
-                     double fieldX0, double fieldX1) {
+FrameDef borderPiece(const std::string& st, const std::string& name, int w, int h, double wx0,
+                     double wy0, int side, double fieldX0, double fieldX1) {
     return {name, w, h, [=](cairo_t* cr, double W, double H) {
                 drawBorderMaterial(cr, st, wx0, wy0, W, H);
                 drawFieldEdge(cr, st, W, H, side, fieldX0, fieldX1);
@@ -721,7 +761,8 @@ FrameDef borderPiece(const std::string& st, const std::string& name, int w, int 
 
 void drawGemLocal(cairo_t* cr, double cx, double cy, double r, RGB c) {
     std::vector<std::pair<double, double>> p;
-    for (int i = 0; i < 6; ++i) p.push_back({cx + r * cos(i * M_PI / 3 + M_PI / 6), cy + r * sin(i * M_PI / 3 + M_PI / 6)});
+    for (int i = 0; i < 6; ++i)
+        p.push_back({cx + r * cos(i * M_PI / 3 + M_PI / 6), cy + r * sin(i * M_PI / 3 + M_PI / 6)});
     polyPath(cr, p);
     radialFill(cr, r, c);
     setc(cr, INK);
@@ -734,14 +775,17 @@ std::vector<FrameDef> stageScene(const std::string& st) {
     Pal P = palette(st);
     RGB ui = P.ui;
     std::vector<FrameDef> f;
-    auto btn = [&](const std::string& name, const std::string& label, RGB c, const std::string& icon = "") {
+    auto btn = [&](const std::string& name, const std::string& label, RGB c,
+                   const std::string& icon = "") {
         f.push_back({name, 140, 64, [=](cairo_t* cr, double w, double h) {
                          button(cr, w, h, c, "", 0);
                          if (icon.empty())
-                             text(cr, label, F_COMIC_BOLD, 28, w / 2, h / 2 - 2, {1, 1, 1}, INK, 3.2, w - 24);
+                             text(cr, label, F_COMIC_BOLD, 28, w / 2, h / 2 - 2, {1, 1, 1}, INK,
+                                  3.2, w - 24);
                          else {
                              drawIcon(cr, icon, 30, h / 2 - 2, 30, {1, 1, 1});
-                             text(cr, label, F_COMIC_BOLD, 25, w / 2 + 16, h / 2 - 2, {1, 1, 1}, INK, 3, w - 62);
+                             text(cr, label, F_COMIC_BOLD, 25, w / 2 + 16, h / 2 - 2, {1, 1, 1},
+                                  INK, 3, w - 62);
                          }
                      }});
     };
@@ -763,8 +807,12 @@ std::vector<FrameDef> stageScene(const std::string& st) {
     };
     roundIcon("button_pause.png", 72, ui, "pause", {1, 1, 1});
     roundIcon("button_troli.png", 72, hex(0x3f8ae8), "cart", {1, 1, 1});
-    f.push_back({"icon_gem.png", 50, 50, [](cairo_t* cr, double w, double) { drawGemLocal(cr, w / 2, w / 2, 21, hex(0x3ddc84)); }});
-    f.push_back({"icon_life.png", 50, 50, [](cairo_t* cr, double w, double) { drawIcon(cr, "heart", w / 2, w / 2, 46, hex(0xff3d5a)); }});
+    f.push_back({"icon_gem.png", 50, 50, [](cairo_t* cr, double w, double) {
+                     drawGemLocal(cr, w / 2, w / 2, 21, hex(0x3ddc84));
+                 }});
+    f.push_back({"icon_life.png", 50, 50, [](cairo_t* cr, double w, double) {
+                     drawIcon(cr, "heart", w / 2, w / 2, 46, hex(0xff3d5a));
+                 }});
     f.push_back({"icon_guide.png", 50, 50, [](cairo_t* cr, double w, double h) {
                      for (int k = 0; k < 3; ++k) {
                          cairo_arc(cr, 8 + k * 11, h - 10 - k * 9, 4, 0, 2 * M_PI);
@@ -809,7 +857,9 @@ std::vector<FrameDef> stageScene(const std::string& st) {
     pu("icon_pu_magnet.png", hex(0xff6a3d), "magnet");
     pu("icon_pu_clone.png", hex(0x8a5ad0), "clone");
     pu("icon_pu_bom.png", hex(0xffc93d), "bom");
-    f.push_back({"tittle_box.png", 720, 120, [=](cairo_t* cr, double w, double h) { panel(cr, 0, 0, w, h, 30, darken(ui, 0.2), 5); }});
+    f.push_back({"tittle_box.png", 720, 120, [=](cairo_t* cr, double w, double h) {
+                     panel(cr, 0, 0, w, h, 30, darken(ui, 0.2), 5);
+                 }});
     f.push_back({"box_dialog.png", 600, 400, [=](cairo_t* cr, double w, double h) {
                      panel(cr, 0, 0, w, h, 36, lighten(ui, 0.15), 6);
                      roundRect(cr, 24, 70, w - 48, h - 150, 20);
@@ -817,13 +867,16 @@ std::vector<FrameDef> stageScene(const std::string& st) {
                      cairo_fill(cr);
                  }});
     f.push_back({"text_success.png", 420, 86, [](cairo_t* cr, double w, double h) {
-                     text(cr, "Level Clear!", F_COMIC_BOLD, 58, w / 2, h / 2, hex(0xffe14d), INK, 5, w - 20);
+                     text(cr, "Level Clear!", F_COMIC_BOLD, 58, w / 2, h / 2, hex(0xffe14d), INK, 5,
+                          w - 20);
                  }});
     f.push_back({"text_fail.png", 420, 86, [](cairo_t* cr, double w, double h) {
-                     text(cr, "Oh no...", F_COMIC_BOLD, 58, w / 2, h / 2, hex(0xff6a5a), INK, 5, w - 20);
+                     text(cr, "Oh no...", F_COMIC_BOLD, 58, w / 2, h / 2, hex(0xff6a5a), INK, 5,
+                          w - 20);
                  }});
     f.push_back({"star_frame.png", 300, 130, [](cairo_t* cr, double w, double h) {
-                     const double sp[3][2] = {{35, 30}, {150, 95}, {265, 30}};  // y up, as the dialog places stars
+                     const double sp[3][2] = {
+                         {35, 30}, {150, 95}, {265, 30}};  // y up, as the dialog places stars
                      for (auto& s : sp) {
                          star(cr, s[0], h - s[1], 34, 15, 5);
                          fillStroke(cr, hex(0x5a4a3a), 4, INK, 0.55);
@@ -846,7 +899,8 @@ std::vector<FrameDef> stageScene(const std::string& st) {
                      text(cr, "Tip", F_COMIC_BOLD, 24, 40, 22, hex(0xff9a1a), INK, 2.5);
                  }});
     f.push_back({"revive_bg.png", 1024, 600, [=](cairo_t* cr, double w, double h) {
-                     cairo_pattern_t* g = cairo_pattern_create_radial(w / 2, h / 2, 50, w / 2, h / 2, w * 0.7);
+                     cairo_pattern_t* g =
+                         cairo_pattern_create_radial(w / 2, h / 2, 50, w / 2, h / 2, w * 0.7);
                      RGB a = lighten(ui, 0.5), b = darken(ui, 0.35);
                      cairo_pattern_add_color_stop_rgb(g, 0, a.r, a.g, a.b);
                      cairo_pattern_add_color_stop_rgb(g, 1, b.r, b.g, b.b);
@@ -923,7 +977,8 @@ void writeShapes(Ctx& c, const std::string& st) {
         p.open("array");
         for (auto& prim : b.outline) {
             p.open("array");
-            for (auto& v : primPolygon(prim)) p.str("{ " + fmtNum(v.first) + "," + fmtNum(v.second) + " }");
+            for (auto& v : primPolygon(prim))
+                p.str("{ " + fmtNum(v.first) + "," + fmtNum(v.second) + " }");
             p.close("array");
         }
         p.close("array");
@@ -946,7 +1001,8 @@ void writeShapes(Ctx& c, const std::string& st) {
 
 void genStage(Ctx& c, const std::string& st) {
     std::vector<FrameDef> f;
-    f.push_back({"bg.png", 1024, 600, [st](cairo_t* cr, double w, double h) { drawGround(cr, st, w, h); }});
+    f.push_back(
+        {"bg.png", 1024, 600, [st](cairo_t* cr, double w, double h) { drawGround(cr, st, w, h); }});
     // border pieces: bottom strip y 0..250, top strip above
     // the field, side strips 250 wide per row; world x of the piece start:
     // 0 for the left pieces, 250 + i*1024 for the others (period 1024)
@@ -960,7 +1016,8 @@ void genStage(Ctx& c, const std::string& st) {
     for (auto& d : stagePits()) {
         auto [hx, hy] = outlineExtent(d.outline);
         int w = int(2 * hx + 28), h = int(2 * hy + 28);
-        f.push_back({d.name + ".png", w, h, [st, d](cairo_t* cr, double W, double H) { drawPit(cr, st, d, W, H); }});
+        f.push_back({d.name + ".png", w, h,
+                     [st, d](cairo_t* cr, double W, double H) { drawPit(cr, st, d, W, H); }});
     }
     for (int k = 1; k <= 6; ++k)
         f.push_back({"pitanim_" + std::to_string(k) + ".png", 240, 240,
@@ -968,7 +1025,8 @@ void genStage(Ctx& c, const std::string& st) {
     for (auto& d : stageObstacles(st)) {
         auto [hx, hy] = outlineExtent(d.outline);
         int w = int(2 * hx + 16), h = int(2 * hy + 16);
-        f.push_back({d.name + ".png", w, h, [st, d](cairo_t* cr, double W, double H) { drawObstacle(cr, st, d, W, H); }});
+        f.push_back({d.name + ".png", w, h,
+                     [st, d](cairo_t* cr, double W, double H) { drawObstacle(cr, st, d, W, H); }});
     }
     f.push_back({"icon_revive_target.png", 120, 120, [](cairo_t* cr, double w, double) {
                      double c = w / 2;
@@ -992,9 +1050,17 @@ void genStage(Ctx& c, const std::string& st) {
 
 }  // namespace
 
-void genTerrainLand(Ctx& c) { genStage(c, "land"); }
-void genTerrainDesert(Ctx& c) { genStage(c, "desert"); }
-void genTerrainIce(Ctx& c) { genStage(c, "ice"); }
-void genTerrainFuture(Ctx& c) { genStage(c, "future"); }
+void genTerrainLand(Ctx& c) {
+    genStage(c, "land");
+}
+void genTerrainDesert(Ctx& c) {
+    genStage(c, "desert");
+}
+void genTerrainIce(Ctx& c) {
+    genStage(c, "ice");
+}
+void genTerrainFuture(Ctx& c) {
+    genStage(c, "future");
+}
 
 }  // namespace ag

@@ -14,29 +14,39 @@ struct Group {
     void (*run)(Ctx&);
 };
 
-void genMarbles(Ctx&);       // gen_marbles.cpp
-void genAccessories(Ctx&);   // gen_accessories.cpp
-void genTerrainLand(Ctx&);   // gen_terrain.cpp
+void genMarbles(Ctx&);      // gen_marbles.cpp
+void genAccessories(Ctx&);  // gen_accessories.cpp
+void genTerrainLand(Ctx&);  // gen_terrain.cpp
 void genTerrainDesert(Ctx&);
 void genTerrainIce(Ctx&);
 void genTerrainFuture(Ctx&);
-void genMenus(Ctx&);         // gen_menus.cpp
-void genShopScreens(Ctx&);   // gen_shop.cpp
-void genStory(Ctx&);         // gen_story.cpp
-void genTutorial(Ctx&);      // gen_story.cpp
-void genFonts(Ctx&);         // gen_fonts.cpp
-void genParticles(Ctx&);     // gen_particles.cpp
+void genMenus(Ctx&);        // gen_menus.cpp
+void genShopScreens(Ctx&);  // gen_shop.cpp
+void genStory(Ctx&);        // gen_story.cpp
+void genTutorial(Ctx&);     // gen_story.cpp
+void genFonts(Ctx&);        // gen_fonts.cpp
+void genParticles(Ctx&);    // gen_particles.cpp
 
 inline const std::vector<Group>& groups() {
     static const std::vector<Group> g = {
         {"marbles", {"tools/assetgen/gen_marbles.cpp"}, genMarbles},
         {"accessories", {"tools/assetgen/gen_accessories.cpp"}, genAccessories},
-        {"terrain_land", {"tools/assetgen/gen_terrain.cpp", "tools/assetgen/terrain.h"}, genTerrainLand},
-        {"terrain_desert", {"tools/assetgen/gen_terrain.cpp", "tools/assetgen/terrain.h"}, genTerrainDesert},
-        {"terrain_ice", {"tools/assetgen/gen_terrain.cpp", "tools/assetgen/terrain.h"}, genTerrainIce},
-        {"terrain_future", {"tools/assetgen/gen_terrain.cpp", "tools/assetgen/terrain.h"}, genTerrainFuture},
+        {"terrain_land",
+         {"tools/assetgen/gen_terrain.cpp", "tools/assetgen/terrain.h"},
+         genTerrainLand},
+        {"terrain_desert",
+         {"tools/assetgen/gen_terrain.cpp", "tools/assetgen/terrain.h"},
+         genTerrainDesert},
+        {"terrain_ice",
+         {"tools/assetgen/gen_terrain.cpp", "tools/assetgen/terrain.h"},
+         genTerrainIce},
+        {"terrain_future",
+         {"tools/assetgen/gen_terrain.cpp", "tools/assetgen/terrain.h"},
+         genTerrainFuture},
         {"menus", {"tools/assetgen/gen_menus.cpp"}, genMenus},
-        {"shop", {"tools/assetgen/gen_shop.cpp", "tools/assetgen/gen_accessories.cpp"}, genShopScreens},
+        {"shop",
+         {"tools/assetgen/gen_shop.cpp", "tools/assetgen/gen_accessories.cpp"},
+         genShopScreens},
         {"story", {"tools/assetgen/gen_story.cpp"}, genStory},
         {"tutorial", {"tools/assetgen/gen_story.cpp", "tools/assetgen/terrain.h"}, genTutorial},
         {"fonts", {"tools/assetgen/gen_fonts.cpp"}, genFonts},

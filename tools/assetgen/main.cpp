@@ -1,5 +1,6 @@
 // Quorbly asset generator.
-//   assetgen --src <repo> --out <asset dir> --sheets <contact sheet dir> --group <name> --stamp <file>
+//   assetgen --src <repo> --out <asset dir> --sheets <contact sheet dir> --group <name> --stamp
+//   <file>
 // Draws one output group. The group is skipped when the stamp holds the hash of
 // the group's inputs (its source files and the manifest) and every output the
 // stamp lists still exists: a rebuild without changes draws nothing.
@@ -80,11 +81,15 @@ int main(int argc, char** argv) {
                 ++errors;
                 continue;
             }
-            std::set<std::string> want(e->names.begin(), e->names.end()), got(frames.begin(), frames.end());
+            std::set<std::string> want(e->names.begin(), e->names.end()),
+                got(frames.begin(), frames.end());
             for (auto& n : want)
-                if (!got.count(n)) std::cerr << "assetgen: " << plist << " misses frame " << n << "\n", ++errors;
+                if (!got.count(n))
+                    std::cerr << "assetgen: " << plist << " misses frame " << n << "\n", ++errors;
             for (auto& n : got)
-                if (!want.count(n)) std::cerr << "assetgen: " << plist << " has unlisted frame " << n << "\n", ++errors;
+                if (!want.count(n))
+                    std::cerr << "assetgen: " << plist << " has unlisted frame " << n << "\n",
+                        ++errors;
         }
         for (auto& w : c.written) {
             bool listed = known.count(w) > 0;
@@ -105,8 +110,10 @@ int main(int argc, char** argv) {
         std::ofstream st(stamp, std::ios::binary | std::ios::trunc);
         st << hash << "\n";
         for (auto& w : c.written) st << w << "\n";
-        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        std::cout << "assetgen: " << g->name << " drew " << c.written.size() << " files in " << int(ms) << " ms\n";
+        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                        .count();
+        std::cout << "assetgen: " << g->name << " drew " << c.written.size() << " files in "
+                  << int(ms) << " ms\n";
     } catch (const std::exception& e) {
         std::cerr << "assetgen: " << g->name << ": " << e.what() << "\n";
         return 1;

@@ -25,7 +25,8 @@ struct Manifest {
         if (open == std::string::npos) return {s};
         size_t close = s.find('}', open);
         if (close == std::string::npos) return {s};
-        std::string inner = s.substr(open + 1, close - open - 1), pre = s.substr(0, open), post = s.substr(close + 1);
+        std::string inner = s.substr(open + 1, close - open - 1), pre = s.substr(0, open),
+                    post = s.substr(close + 1);
         std::vector<std::string> alts;
         size_t dots = inner.find("..");
         if (dots != std::string::npos) {
