@@ -8,6 +8,7 @@
 #include "Function.h"
 #include "Util_Dialog.h"
 #include "engine/Director.h"
+#include "engine/JsonText.h"
 #include "engine/Log.h"
 #include "engine/UserDefault.h"
 
@@ -231,9 +232,9 @@ std::string Entity_AllAchievement::convertAllToJson() const {
         out += "{\"acv_id\":";
         appendNumber(out, achievement.id);
         out += ",\"acv_name\":";
-        Function::appendQuoted(out, achievement.name);
+        engine::appendJsonString(out, achievement.name);
         out += ",\"acv_desc\":";
-        Function::appendQuoted(out, achievement.description);
+        engine::appendJsonString(out, achievement.description);
         out += ",\"acv_type\":";
         appendNumber(out, achievement.type);
         out += ",\"acv_req\":";

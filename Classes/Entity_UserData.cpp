@@ -10,6 +10,7 @@
 #include "Entity_ShopItem.h"
 #include "Function.h"
 #include "engine/Director.h"
+#include "engine/JsonText.h"
 #include "engine/Log.h"
 #include "engine/UserDefault.h"
 
@@ -66,7 +67,7 @@ void appendCharacter(std::string& out, const Entity_MarbleCharacter& character) 
     out += "{\"cid\":";
     appendNumber(out, character.cid);
     out += ",\"cn\":";
-    Function::appendQuoted(out, character.cn);
+    engine::appendJsonString(out, character.cn);
     appendSlot(out, ", \"t\":", character.top);
     appendSlot(out, ", \"e\":", character.eye);
     appendSlot(out, ", \"m\":", character.mouth);
@@ -88,9 +89,9 @@ void appendMiniGame(std::string& out, const Entity_MiniGames& game) {
     out += ", \"mgScore\":";
     appendNumber(out, game.mgScore);
     out += ", \"mgTitle\":";
-    Function::appendQuoted(out, game.mgTitle);
+    engine::appendJsonString(out, game.mgTitle);
     out += ", \"mgDesc\":";
-    Function::appendQuoted(out, game.mgDesc);
+    engine::appendJsonString(out, game.mgDesc);
     out += ", \"mgPriceGem\":";
     appendNumber(out, game.mgPriceGem);
     out += ", \"mgActive\":";

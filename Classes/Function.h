@@ -2,7 +2,6 @@
 #include <rapidjson/document.h>
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 // Small helpers shared by all screens.
 namespace Function {
@@ -20,10 +19,6 @@ int32_t dayNumberNow();
 
 // Adds without overflowing: counters stop at the ends of the 32-bit range.
 int32_t saturatingAdd(int32_t a, int64_t b);
-
-// Appends `text` between double quotes. The game's own texts pass unchanged; quotes, backslashes
-// and control characters (only ever from a tampered save) are escaped so the text stays JSON.
-void appendQuoted(std::string& out, std::string_view text);
 
 // Lenient readers for stored JSON: a missing key or a value of the wrong kind reads as 0, "",
 // false, or as an empty array.

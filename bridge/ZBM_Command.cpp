@@ -1,47 +1,22 @@
 #include "bridge/ZBM_Command.h"
 
-#include <cstdio>
+#include "engine/JsonText.h"
 
 namespace bridge {
 
-std::string escapeJsonText(const std::string& text) {
+namespace {
+std::string escaped(const std::string& text) {
     std::string out;
-    out.reserve(text.size());
-    for (unsigned char c : text) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (c < 0x20) {
-                    char buffer[8];
-                    std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-                    out += buffer;
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
-    }
+    engine::appendJsonEscaped(out, text);
     return out;
 }
+}  // namespace
 
 ZBM_Command::ZBM_Command(const std::string& action)
-    : text_("{\"action\":\"" + escapeJsonText(action) + "\"") {}
+    : text_("{\"action\":\"" + escaped(action) + "\"") {}
 
 ZBM_Command& ZBM_Command::text(const std::string& key, const std::string& value) {
-    text_ += ",\"" + key + "\":\"" + escapeJsonText(value) + "\"";
+    text_ += ",\"" + key + "\":\"" + escaped(value) + "\"";
     return *this;
 }
 

@@ -24,7 +24,4 @@ private:
     std::string text_;
 };
 
-/// The JSON string escaping used for text fields.
-std::string escapeJsonText(const std::string& text);
-
 }  // namespace bridge
