@@ -1,21 +1,8 @@
 #include "CollectionItem.h"
 
-#include <optional>
-#include <string>
-
 #include "Entity_UserData.h"
 #include "GlobalVariable.h"
 #include "VorpelinHeroWithoutBody.h"
-
-namespace {
-
-void showAccessoryPart(engine::Sprite& part, const std::optional<Entity_Accessories>& slot,
-                       const char* prefix) {
-    part.setVisible(slot.has_value());
-    if (slot) part.setSpriteFrame(prefix + std::to_string(slot->aid) + ".png");
-}
-
-}  // namespace
 
 std::shared_ptr<CollectionItem> CollectionItem::create() {
     auto item = std::make_shared<CollectionItem>();
@@ -54,17 +41,5 @@ void CollectionItem::setMarbleData(const Entity_Collection* cell) {
         return;
     }
     activeMark_->setVisible(cell_.character == Entity_UserData::getInstance()->activeCharacter);
-    dressPreviewAs(*character);
-}
-
-void CollectionItem::dressPreviewAs(const Entity_MarbleCharacter& character) {
-    if (character.texture) {
-        preview_->getTextureSprite()->setVisible(true);
-        preview_->resetTattoo(character.texture->aid);
-    } else {
-        preview_->getTextureSprite()->setVisible(false);
-    }
-    showAccessoryPart(*preview_->getEye(), character.eye, "eye_");
-    showAccessoryPart(*preview_->getTop(), character.top, "top_");
-    showAccessoryPart(*preview_->getMouth(), character.mouth, "mouth_");
+    preview_->dressAs(*character);
 }

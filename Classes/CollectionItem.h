@@ -24,7 +24,6 @@ public:
 
 private:
     void build();
-    void dressPreviewAs(const Entity_MarbleCharacter& character);
 
     Entity_Collection cell_;
     bool hasCell_ = false;

@@ -60,12 +60,6 @@ std::shared_ptr<Entity_MarbleCharacter> characterToEdit() {
     return user->activeCharacter;
 }
 
-void showAccessoryPart(engine::Sprite& part, const std::optional<Entity_Accessories>& slot,
-                       const char* prefix) {
-    part.setVisible(slot.has_value());
-    if (slot) part.setSpriteFrame(prefix + std::to_string(slot->aid) + ".png");
-}
-
 }  // namespace
 
 std::shared_ptr<Scene_Saloon> Scene_Saloon::create() {
@@ -216,15 +210,7 @@ void Scene_Saloon::refreshData(int page) {
 }
 
 void Scene_Saloon::createMarbleSprite() {
-    if (edited_->texture) {
-        preview_->getTextureSprite()->setVisible(true);
-        preview_->resetTattoo(edited_->texture->aid);
-    } else {
-        preview_->getTextureSprite()->setVisible(false);
-    }
-    showAccessoryPart(*preview_->getEye(), edited_->eye, "eye_");
-    showAccessoryPart(*preview_->getTop(), edited_->top, "top_");
-    showAccessoryPart(*preview_->getMouth(), edited_->mouth, "mouth_");
+    preview_->dressAs(*edited_);
 }
 
 void Scene_Saloon::clickSpriteClicked(ClickSprite* sprite) {

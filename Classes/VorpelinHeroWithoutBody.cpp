@@ -47,29 +47,26 @@ void VorpelinHeroWithoutBody::build(const Entity_MarbleCharacter* character) {
     isMoving = false;
     if (!character) return;
 
-    if (character->texture) {
-        resetTattoo(character->texture->aid);
-    } else {
-        texture_->setVisible(false);
-    }
-    auto dress = [this](engine::Sprite& part, const std::string& prefix,
-                        const std::optional<Entity_Accessories>& slot) {
-        if (slot) {
-            showAccessory(part, prefix, slot->aid);
-        } else {
-            part.setVisible(false);
-        }
-    };
-    dress(*eye_, "eye_", character->eye);
-    dress(*top_, "top_", character->top);
-    dress(*mouth_, "mouth_", character->mouth);
+    dressAs(*character);
     nextExpression();
 }
 
-void VorpelinHeroWithoutBody::showAccessory(engine::Sprite& part, const std::string& prefix,
-                                            int accessoryId) {
-    part.setVisible(true);
-    part.setSpriteFrame(prefix + std::to_string(accessoryId) + ".png");
+void VorpelinHeroWithoutBody::dressAs(const Entity_MarbleCharacter& character) {
+    if (character.texture) {
+        texture_->setVisible(true);
+        resetTattoo(character.texture->aid);
+    } else {
+        texture_->setVisible(false);
+    }
+    showSlot(*eye_, "eye_", character.eye);
+    showSlot(*top_, "top_", character.top);
+    showSlot(*mouth_, "mouth_", character.mouth);
+}
+
+void VorpelinHeroWithoutBody::showSlot(engine::Sprite& part, const std::string& prefix,
+                                       const std::optional<Entity_Accessories>& slot) {
+    part.setVisible(slot.has_value());
+    if (slot) part.setSpriteFrame(prefix + std::to_string(slot->aid) + ".png");
 }
 
 std::vector<std::string> VorpelinHeroWithoutBody::tattooFrames(int textureId) {

@@ -3,6 +3,7 @@
 // costume room and the collection show it. Given a character it keeps changing faces and now
 // and then jumps or rolls while it is on screen; given none it stands still in its default look.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,9 @@ class VorpelinHeroWithoutBody : public engine::Sprite {
 public:
     /// Reads the character's slots once; null keeps the default look and never moves.
     static std::shared_ptr<VorpelinHeroWithoutBody> create(const Entity_MarbleCharacter* character);
+
+    /// Wears exactly what `character` wears: its texture pattern and its eye, top and mouth.
+    void dressAs(const Entity_MarbleCharacter& character);
 
     /// Shows the looping pattern of texture `textureId` (stops the one that ran).
     void resetTattoo(int textureId);
@@ -51,7 +55,8 @@ private:
     void build(const Entity_MarbleCharacter* character);
     engine::SpritePtr addPart(const std::string& frame, engine::Vec2 anchor, engine::Vec2 at,
                               int z = 0);
-    void showAccessory(engine::Sprite& part, const std::string& prefix, int accessoryId);
+    static void showSlot(engine::Sprite& part, const std::string& prefix,
+                         const std::optional<Entity_Accessories>& slot);
     void playFace(const std::vector<std::string>& frames, float frameSeconds);
     void runMove(engine::FiniteActionPtr move);
 
