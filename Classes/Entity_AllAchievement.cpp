@@ -8,6 +8,7 @@
 #include "Function.h"
 #include "Util_Dialog.h"
 #include "engine/Director.h"
+#include "engine/JsonDocument.h"
 #include "engine/JsonText.h"
 #include "engine/Log.h"
 #include "engine/UserDefault.h"
@@ -189,6 +190,8 @@ void Entity_AllAchievement::loadAchievements() {
         engine::logError(
             "acvdata: stored achievements do not decode to a JSON array; "
             "loading the default catalogue");
+        // Loading the defaults saves them over the stored text, so it is kept first.
+        engine::Director::instance().userDefault().keepValueAside(kStoreKey);
     }
     loadDefaultAchievements();
 }
@@ -202,8 +205,7 @@ void Entity_AllAchievement::loadDefaultAchievements() {
 
 bool Entity_AllAchievement::parseStoredText(const std::string& json) {
     rapidjson::Document document;
-    document.Parse(json.data(), json.size());
-    if (document.HasParseError() || !document.IsArray()) return false;
+    if (!engine::parseJson(document, json) || !document.IsArray()) return false;
     AchievementList loaded;
     for (const rapidjson::Value& element : document.GetArray()) {
         if (!element.IsObject()) continue;

@@ -10,6 +10,7 @@
 #include "Entity_ShopItem.h"
 #include "Function.h"
 #include "engine/Director.h"
+#include "engine/JsonDocument.h"
 #include "engine/JsonText.h"
 #include "engine/Log.h"
 #include "engine/UserDefault.h"
@@ -314,11 +315,12 @@ void Entity_UserData::loadData() {
     if (stored.empty()) return;
     std::string json = Base64::decode(stored);
     rapidjson::Document document;
-    document.Parse(json.data(), json.size());
-    if (document.HasParseError() || !document.IsObject()) {
+    if (!engine::parseJson(document, json) || !document.IsObject()) {
         engine::logError(
             "userdata: stored player record does not decode to a JSON object; "
             "starting with new-player values");
+        // The next save replaces the stored text, so it is kept first.
+        engine::Director::instance().userDefault().keepValueAside(kStoreKey);
         return;
     }
     resetToNewPlayer();
@@ -365,8 +367,10 @@ void Entity_UserData::loadData() {
         savedMarbleCharacters.push_back(readCharacter(v));
     });
     levels.clear();
-    forEachObject(root, "levels",
-                  [&](const rapidjson::Value& v) { levels.push_back(readLevel(v)); });
+    // Levels past the game's last are never played; keeping them would only swell every save.
+    forEachObject(root, "levels", [&](const rapidjson::Value& v) {
+        if (levels.size() < size_t(kLevelCount)) levels.push_back(readLevel(v));
+    });
     // A short level list would strand the stage map; the missing levels start unplayed.
     while (levels.size() < size_t(kLevelCount))
         levels.push_back(newPlayerLevel(int(levels.size())));

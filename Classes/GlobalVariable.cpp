@@ -8,6 +8,7 @@
 #include "Function.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/JsonDocument.h"
 #include "engine/Log.h"
 #include "engine/UserDefault.h"
 
@@ -239,8 +240,7 @@ bool GlobalVariable::parseLevel(int index) {
     }
     std::string text = files.getStringFromFile(asset);
     rapidjson::Document document;
-    document.Parse(text.data(), text.size());
-    if (document.HasParseError() || !document.IsObject()) {
+    if (!engine::parseJson(document, text) || !document.IsObject()) {
         engine::logError("parseLevel: %s is not a JSON object; keeping the current level",
                          asset.c_str());
         return false;

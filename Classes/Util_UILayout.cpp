@@ -8,6 +8,7 @@
 #include "engine/Actions.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/JsonDocument.h"
 #include "engine/Layer.h"
 #include "engine/Log.h"
 
@@ -86,8 +87,7 @@ std::shared_ptr<Util_UILayout> Util_UILayout::createFromText(const std::string& 
 
 bool Util_UILayout::build(const std::string& content) {
     rapidjson::Document document;
-    document.Parse(content.c_str(), content.size());
-    if (document.HasParseError() || !document.IsObject()) return false;
+    if (!engine::parseJson(document, content) || !document.IsObject()) return false;
     auto tree = document.FindMember("widgetTree");
     if (tree == document.MemberEnd() || !tree->value.IsObject()) return false;
     root = buildWidget(tree->value);

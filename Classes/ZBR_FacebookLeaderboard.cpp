@@ -7,6 +7,7 @@
 #include "Entity_UserData.h"
 #include "bridge/Endpoints.h"
 #include "bridge/ZBM_Function.h"
+#include "engine/JsonDocument.h"
 #include "engine/Log.h"
 
 namespace {
@@ -143,8 +144,7 @@ std::string ZBR_FacebookLeaderboard::invitationMessage() {
 
 void ZBR_FacebookLeaderboard::socialSuccessed(const std::string& message, int) {
     rapidjson::Document reply;
-    reply.Parse(message.c_str(), message.size());
-    if (!reply.HasParseError()) {
+    if (engine::parseJson(reply, message)) {
         rows.clear();
         auto data = reply.IsObject() ? reply.FindMember("data") : reply.MemberEnd();
         if (reply.IsObject() && data != reply.MemberEnd() && data->value.IsArray()) {

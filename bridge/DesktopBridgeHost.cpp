@@ -7,15 +7,15 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
 #include "bridge/Endpoints.h"
 #include "bridge/HostApplication.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/JsonDocument.h"
 #include "engine/Log.h"
 
 extern char** environ;
@@ -157,9 +157,8 @@ void DesktopBridgeHost::vibrate(float seconds) {
 
 std::string DesktopBridgeHost::callNativeFunction(const std::string& command) {
     rapidjson::Document json;
-    json.Parse(command.c_str(), command.size());
     std::string action;
-    if (!json.HasParseError() && json.IsObject() && json.HasMember("action") &&
+    if (engine::parseJson(json, command) && json.IsObject() && json.HasMember("action") &&
         json["action"].IsString())
         action = json["action"].GetString();
 
@@ -180,24 +179,68 @@ std::string DesktopBridgeHost::callNativeFunction(const std::string& command) {
     return {};
 }
 
+namespace {
+
+// The file holds one small object; anything larger is not ours.
+constexpr size_t kMaxLeaderboardBytes = 64 * 1024;
+
+}  // namespace
+
 int DesktopBridgeHost::bestScore() const {
-    std::ifstream in(leaderboardFile());
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::filesystem::path file = leaderboardFile();
+    if (cleanedFolder_ != file.parent_path()) {
+        // Writes cut short by a kill leave temporaries; nothing else writes this file.
+        engine::removeAbandonedTemporaries(file);
+        cleanedFolder_ = file.parent_path();
+    }
+    engine::StoredFile stored = engine::readStoredFile(file, kMaxLeaderboardBytes);
+    switch (stored.status) {
+        case engine::StoredFile::Status::Missing:
+            return 0;
+        case engine::StoredFile::Status::NotRegular:
+            engine::logError(
+                "leaderboard file %s cannot be used (%s); the best score cannot be saved",
+                file.c_str(), stored.problem.c_str());
+            return 0;
+        case engine::StoredFile::Status::TooLarge:
+        case engine::StoredFile::Status::Unreadable:
+            engine::logError("cannot read leaderboard file %s (%s)", file.c_str(),
+                             stored.problem.c_str());
+            engine::moveAside(file);
+            return 0;
+        case engine::StoredFile::Status::Read:
+            break;
+    }
     rapidjson::Document json;
-    json.Parse(text.c_str(), text.size());
-    if (json.HasParseError() || !json.IsObject() || !json.HasMember("best") ||
-        !json["best"].IsInt())
+    std::string reason;
+    if (!engine::parseJson(json, stored.text, &reason) || !json.IsObject()) {
+        engine::logError("leaderboard file %s cannot be parsed (%s)", file.c_str(),
+                         reason.empty() ? "not a JSON object" : reason.c_str());
+        engine::moveAside(file);
         return 0;
-    return json["best"].GetInt();
+    }
+    auto best = json.FindMember("best");
+    if (best == json.MemberEnd() || !best->value.IsInt()) return 0;
+    return std::max(best->value.GetInt(), 0);  // a negative best was never a real score
 }
 
 void DesktopBridgeHost::submitScore(int score) {
-    if (score <= bestScore() && std::filesystem::exists(leaderboardFile())) return;
+    if (score < 0) {
+        engine::logWarning("leaderboard: refusing the negative score %d", score);
+        return;
+    }
+    const int best = bestScore();
+    const std::filesystem::path file = leaderboardFile();
+    std::error_code ec;
+    const auto type = std::filesystem::symlink_status(file, ec).type();
+    if (type != std::filesystem::file_type::not_found &&
+        type != std::filesystem::file_type::regular)
+        return;  // said when it was read
+    if (score <= best && type == std::filesystem::file_type::regular) return;
     std::error_code ignored;
     std::filesystem::create_directories(dataFolder(), ignored);
-    if (!engine::writeFileAtomically(leaderboardFile(),
-                                     "{\"best\":" + std::to_string(score) + "}\n"))
-        engine::logError("could not write %s", leaderboardFile().c_str());
+    if (!engine::writeFileAtomically(file, "{\"best\":" + std::to_string(score) + "}\n"))
+        engine::logError("could not write %s", file.c_str());
 }
 
 std::string DesktopBridgeHost::leaderboardReply() const {

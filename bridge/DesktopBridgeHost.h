@@ -44,6 +44,7 @@ private:
     std::filesystem::path dataFolder_;
     Launcher launcher_;
     std::set<std::string> unknownActionsLogged_;
+    mutable std::filesystem::path cleanedFolder_;
 };
 
 /// Percent-encodes text for a URL query value.

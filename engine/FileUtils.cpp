@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -211,6 +212,94 @@ bool writeFileAtomically(const fs::path& path, const std::string& contents) {
         logWarning("cannot sync folder %s: %s", folder.c_str(), std::strerror(errno));
     }
     return true;
+}
+
+StoredFile readStoredFile(const fs::path& path, size_t maxBytes) {
+    StoredFile result;
+    // Non-blocking so that opening a FIFO returns at once; fstat then refuses it.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        result.status =
+            errno == ENOENT ? StoredFile::Status::Missing : StoredFile::Status::Unreadable;
+        result.problem = std::strerror(errno);
+        return result;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        result.status = StoredFile::Status::Unreadable;
+        result.problem = std::strerror(errno);
+    } else if (!S_ISREG(info.st_mode)) {
+        result.status = StoredFile::Status::NotRegular;
+        result.problem = S_ISDIR(info.st_mode) ? "it is a folder" : "it is not a regular file";
+    } else if (size_t(info.st_size) > maxBytes) {
+        result.status = StoredFile::Status::TooLarge;
+        result.problem = std::to_string(info.st_size) + " bytes, more than the limit of " +
+                         std::to_string(maxBytes);
+    } else {
+        result.status = StoredFile::Status::Read;
+        char buffer[65536];
+        for (;;) {
+            ssize_t got = ::read(fd, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) {
+                result.status = StoredFile::Status::Unreadable;
+                result.problem = std::strerror(errno);
+                result.text.clear();
+                break;
+            }
+            if (got == 0) break;
+            result.text.append(buffer, size_t(got));
+            // The file grew while it was read: judge it by what it has become.
+            if (result.text.size() > maxBytes) {
+                result.status = StoredFile::Status::TooLarge;
+                result.problem = "more than the limit of " + std::to_string(maxBytes) + " bytes";
+                result.text.clear();
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    return result;
+}
+
+namespace {
+
+bool pathIsTaken(const fs::path& path) {
+    std::error_code ec;
+    return fs::symlink_status(path, ec).type() != fs::file_type::not_found;
+}
+
+fs::path firstFreeCorruptName(const fs::path& base) {
+    for (int n = 1;; ++n) {
+        fs::path aside = base;
+        aside += ".corrupt-" + std::to_string(n);
+        if (!pathIsTaken(aside)) return aside;
+    }
+}
+
+}  // namespace
+
+fs::path moveAside(const fs::path& file) {
+    fs::path aside = firstFreeCorruptName(file);
+    std::error_code ec;
+    fs::rename(file, aside, ec);
+    if (ec) {
+        logError("cannot move the unreadable file %s aside: %s", file.c_str(),
+                 ec.message().c_str());
+        return {};
+    }
+    logError("the unreadable file was kept as %s", aside.c_str());
+    return aside;
+}
+
+fs::path keepCopyAside(const fs::path& base, const std::string& text) {
+    fs::path aside = firstFreeCorruptName(base);
+    if (!writeFileAtomically(aside, text)) {
+        logError("cannot keep a copy of the unreadable %s", base.filename().c_str());
+        return {};
+    }
+    logError("the unreadable %s was kept as %s", base.filename().c_str(), aside.c_str());
+    return aside;
 }
 
 fs::path defaultDataFolder() {

@@ -41,6 +41,24 @@ private:
     std::filesystem::path writablePath_;
 };
 
+/// A stored file (settings, leaderboard) read whole. Anything but a regular file is refused
+/// without being opened for long (a FIFO would block for ever), and so is a file above the limit.
+struct StoredFile {
+    enum class Status { Read, Missing, NotRegular, TooLarge, Unreadable };
+    Status status = Status::Missing;
+    std::string text;
+    std::string problem;  ///< what went wrong, for the log
+};
+StoredFile readStoredFile(const std::filesystem::path& path, size_t maxBytes);
+
+/// Renames `file` to the first free "<file>.corrupt-N" so that it is kept, not overwritten.
+/// Returns the new name, or an empty path (logged) when it could not be moved.
+std::filesystem::path moveAside(const std::filesystem::path& file);
+
+/// Writes `text` to the first free "<base>.corrupt-N". Returns its name, or an empty path
+/// (logged) when it could not be written.
+std::filesystem::path keepCopyAside(const std::filesystem::path& base, const std::string& text);
+
 /// Writes a file so that a crash or kill at any instant leaves either the old or the new complete
 /// file: temporary file in the same folder, fsync, rename, fsync of the folder. Missing folders
 /// are created. Returns false (and logs) on failure, leaving any old file as it was.

@@ -1,15 +1,10 @@
 #include "engine/UserDefault.h"
 
-#include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 
-#include <fstream>
-#include <iterator>
-#include <optional>
-
 #include "engine/FileUtils.h"
+#include "engine/JsonDocument.h"
 #include "engine/Log.h"
 #include "engine/Value.h"
 
@@ -17,64 +12,39 @@ namespace engine {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::optional<std::string> readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return text;
-}
-
-bool pathIsTaken(const fs::path& path) {
-    std::error_code ec;
-    return fs::symlink_status(path, ec).type() != fs::file_type::not_found;
-}
-
-// Keeps an unreadable settings file for inspection under the first free ".corrupt-N" name.
-void moveAside(const fs::path& file) {
-    for (int n = 1;; ++n) {
-        fs::path aside = file;
-        aside += ".corrupt-" + std::to_string(n);
-        if (pathIsTaken(aside)) continue;
-        std::error_code ec;
-        fs::rename(file, aside, ec);
-        if (ec) {
-            logError(
-                "cannot move the unreadable settings file %s aside: %s; it will be replaced "
-                "at the next save",
-                file.c_str(), ec.message().c_str());
-        } else {
-            logError("the unreadable settings file was kept as %s", aside.c_str());
-        }
-        return;
-    }
-}
-
-}  // namespace
-
 UserDefault::UserDefault(fs::path file) : file_(std::move(file)) {
     load();
 }
 
 void UserDefault::load() {
     removeAbandonedTemporaries(file_);
-    if (!pathIsTaken(file_)) return;  // first run
-    auto text = readText(file_);
-    if (!text) {
-        logError("cannot read settings file %s; starting from defaults", file_.c_str());
-        moveAside(file_);
-        return;
+    StoredFile stored = readStoredFile(file_, kMaxFileBytes);
+    switch (stored.status) {
+        case StoredFile::Status::Missing:
+            return;  // first run
+        case StoredFile::Status::NotRegular:
+            // Not ours to replace: keep everything in memory for this run.
+            canSave_ = false;
+            logError(
+                "settings file %s cannot be used (%s); settings are kept in memory and progress "
+                "cannot be saved",
+                file_.c_str(), stored.problem.c_str());
+            return;
+        case StoredFile::Status::TooLarge:
+        case StoredFile::Status::Unreadable:
+            logError("cannot read settings file %s (%s); starting from defaults", file_.c_str(),
+                     stored.problem.c_str());
+            moveAside(file_);
+            return;
+        case StoredFile::Status::Read:
+            break;
     }
     rapidjson::Document document;
-    document.Parse(text->data(), text->size());
-    if (document.HasParseError() || !document.IsObject()) {
-        const char* reason = document.HasParseError()
-                                 ? rapidjson::GetParseError_En(document.GetParseError())
-                                 : "not a JSON object";
-        logError("settings file %s cannot be parsed (%s, offset %zu); starting from defaults",
-                 file_.c_str(), reason, document.GetErrorOffset());
+    std::string reason;
+    if (!parseJson(document, stored.text, &reason) || !document.IsObject()) {
+        if (reason.empty()) reason = "not a JSON object";
+        logError("settings file %s cannot be parsed (%s); starting from defaults", file_.c_str(),
+                 reason.c_str());
         moveAside(file_);
         return;
     }
@@ -92,6 +62,12 @@ void UserDefault::load() {
                        key.c_str());
         }
     }
+}
+
+fs::path UserDefault::keepValueAside(const std::string& key) const {
+    auto found = values_.find(key);
+    if (found == values_.end()) return {};
+    return keepCopyAside(file_.parent_path() / key, found->second.text);
 }
 
 namespace {
@@ -135,6 +111,7 @@ void UserDefault::setIntegerForKey(const std::string& key, int value) {
 }
 
 bool UserDefault::flush() {
+    if (!canSave_) return false;  // said once, when the file was found unusable
     rapidjson::StringBuffer buffer;
     rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
     writer.StartObject();

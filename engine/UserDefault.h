@@ -8,8 +8,13 @@ namespace engine {
 
 class UserDefault {
 public:
-    /// Opens the settings kept in `file`. A file that cannot be parsed is logged and renamed aside
-    /// (".corrupt-<n>"), and the settings start empty; it is never silently overwritten.
+    /// Larger than any settings the game writes (a few kilobytes) by far.
+    static constexpr size_t kMaxFileBytes = 4u << 20;
+
+    /// Opens the settings kept in `file`. A file that cannot be parsed or is too large is logged
+    /// and renamed aside (".corrupt-<n>"), and the settings start empty; it is never silently
+    /// overwritten. When `file` is a folder, a FIFO or the like, the settings live in memory only
+    /// and flush() saves nothing.
     explicit UserDefault(std::filesystem::path file);
 
     std::string getStringForKey(const std::string& key, const std::string& fallback = {}) const;
@@ -24,6 +29,11 @@ public:
     bool flush();
 
     const std::filesystem::path& file() const { return file_; }
+    bool canSave() const { return canSave_; }
+
+    /// Copies the value of `key` into "<key>.corrupt-<n>" beside the settings file, for a value
+    /// its reader cannot decode and is about to replace. Returns the copy's name (empty: none).
+    std::filesystem::path keepValueAside(const std::string& key) const;
 
 private:
     void load();
@@ -35,6 +45,7 @@ private:
         std::string text;
     };
     std::map<std::string, Entry> values_;
+    bool canSave_ = true;
 };
 
 }  // namespace engine

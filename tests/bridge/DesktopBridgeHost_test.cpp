@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <rapidjson/document.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "TestApplication.h"
 #include "bridge/DesktopBridgeHost.h"
@@ -95,6 +100,76 @@ TEST_F(DesktopBridgeHostTest, ShareOpensTheSharePageAndAnswersByWhetherTheOpener
     app.shareToFacebook("msg", "n", "c", "d", "https://quorbly.github.io/", "p", &dialog);
     runner.step();
     EXPECT_EQ(dialog.failures, 1);
+}
+
+void writeFile(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string submitCommand(int score) {
+    return "{\"action\":\"fb_submit_score\",\"score\":" + std::to_string(score) + "}";
+}
+
+// The leaderboard file follows the rules of the settings file: nothing that is not a regular
+// file is read or replaced, an unparsable one is kept aside, and nothing crashes or hangs.
+TEST_F(DesktopBridgeHostTest, HostileLeaderboardFilesGiveNoBestAndAreNeverLost) {
+    const auto file = host.leaderboardFile();
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        bool keptAside;
+    };
+    const Case cases[] = {
+        {"folder", [&] { std::filesystem::create_directory(file); }, false},
+        {"fifo", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, false},
+        {"nested 100000 deep",
+         [&] {
+             writeFile(file,
+                       "{\"best\":" + std::string(100'000, '[') + std::string(100'000, ']') + "}");
+         },
+         true},
+    };
+    for (const Case& hostile : cases) {
+        SCOPED_TRACE(hostile.name);
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        hostile.make();
+        const auto type = std::filesystem::symlink_status(file).type();
+        EXPECT_EQ(host.bestScore(), 0);
+        host.callNativeFunction(submitCommand(40));
+        if (hostile.keptAside) {
+            EXPECT_TRUE(std::filesystem::exists(file.string() + ".corrupt-1"));
+            EXPECT_EQ(host.bestScore(), 40);
+        } else {
+            EXPECT_EQ(std::filesystem::symlink_status(file).type(), type);
+        }
+    }
+}
+
+TEST_F(DesktopBridgeHostTest, TheBestScoreOnlyRisesAndIsNeverNegative) {
+    const auto file = host.leaderboardFile();
+    host.callNativeFunction(submitCommand(-5));
+    EXPECT_FALSE(std::filesystem::exists(file));
+    host.callNativeFunction(submitCommand(10));
+    host.callNativeFunction(submitCommand(-3));
+    host.callNativeFunction(submitCommand(9));
+    EXPECT_EQ(host.bestScore(), 10);
+
+    writeFile(file, "{\"best\":-5}\n");  // left by an older game
+    EXPECT_EQ(host.bestScore(), 0);
+    host.callNativeFunction(submitCommand(-3));
+    EXPECT_EQ(host.bestScore(), 0);
+}
+
+TEST(DesktopBridgeHostFolder, AbandonedLeaderboardWritesAreCleanedAtFirstUse) {
+    const auto folder = engine::freshTestFolder("desktop_host_orphans");
+    bridge::DesktopBridgeHost host(folder,
+                                   [](const std::string&, const std::string&) { return true; });
+    writeFile(folder / ".leaderboard.json.Ab12Cd", "{\"be");
+    writeFile(folder / "leaderboard.json", "{\"best\":7}\n");
+    EXPECT_EQ(host.bestScore(), 7);
+    EXPECT_FALSE(std::filesystem::exists(folder / ".leaderboard.json.Ab12Cd"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "leaderboard.json"));
 }
 
 TEST_F(DesktopBridgeHostTest, UnknownCommandsAnswerEmpty) {

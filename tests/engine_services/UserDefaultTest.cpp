@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -95,6 +97,76 @@ TEST(UserDefault, AFileThatCannotBeParsedIsKeptAsideAndNeverOverwritten) {
         EXPECT_TRUE(engine::UserDefault(file).getBoolForKey("music"));
     }
     EXPECT_EQ(readFile(folder / "settings.json.corrupt-1"), brokenTexts[0]);
+}
+
+std::string nestedArrays(size_t depth) {
+    return std::string(depth, '[') + std::string(depth, ']');
+}
+
+TEST(UserDefault, HostileFilesAreKeptAsideAndTheSettingsStartEmpty) {
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"nested 150000 deep", "{\"music\": true, \"x\": " + nestedArrays(150'000) + "}"},
+        {"larger than the limit", "{\"music\": true, \"junk\": \"" +
+                                      std::string(engine::UserDefault::kMaxFileBytes, 'j') + "\"}"},
+    };
+    for (const Case& hostile : cases) {
+        SCOPED_TRACE(hostile.name);
+        fs::path folder = engine::freshTestFolder("settings_hostile");
+        fs::path file = folder / "settings.json";
+        writeText(file, hostile.text);
+        LogCapture log;
+        engine::UserDefault settings(file);
+        EXPECT_TRUE(log.mentions("settings.json"));
+        EXPECT_FALSE(settings.getBoolForKey("music"));
+        EXPECT_EQ(readFile(folder / "settings.json.corrupt-1"), hostile.text);
+        settings.setBoolForKey("music", true);
+        ASSERT_TRUE(settings.flush());
+        EXPECT_TRUE(engine::UserDefault(file).getBoolForKey("music"));
+    }
+}
+
+// A folder or a FIFO in the settings' place is not ours: it stays as it is, the game plays on
+// with its settings in memory and says that nothing can be saved.
+TEST(UserDefault, ASettingsPathThatIsNoFileKeepsTheSettingsInMemory) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        fs::file_type type;
+    };
+    const Case cases[] = {
+        {"folder", [](const fs::path& p) { fs::create_directory(p); }, fs::file_type::directory},
+        {"fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         fs::file_type::fifo},
+    };
+    for (const Case& odd : cases) {
+        SCOPED_TRACE(odd.name);
+        fs::path folder = engine::freshTestFolder("settings_not_a_file");
+        fs::path file = folder / "settings.json";
+        odd.make(file);
+        LogCapture log;
+        engine::UserDefault settings(file);
+        EXPECT_TRUE(log.mentions("progress cannot be saved"));
+        EXPECT_FALSE(settings.canSave());
+        settings.setIntegerForKey("fl", 7);
+        EXPECT_EQ(settings.getIntegerForKey("fl"), 7);
+        EXPECT_FALSE(settings.flush());
+        EXPECT_EQ(fs::symlink_status(file).type(), odd.type);
+        EXPECT_FALSE(fs::exists(folder / "settings.json.corrupt-1"));
+    }
+}
+
+TEST(UserDefault, AValueCanBeKeptAsideBesideTheFile) {
+    fs::path folder = engine::freshTestFolder("settings_value_aside");
+    engine::UserDefault settings(folder / "settings.json");
+    settings.setStringForKey("userdata", "not base64 at all");
+    EXPECT_EQ(settings.keepValueAside("userdata"), folder / "userdata.corrupt-1");
+    EXPECT_EQ(settings.keepValueAside("userdata"), folder / "userdata.corrupt-2");
+    EXPECT_EQ(readFile(folder / "userdata.corrupt-1"), "not base64 at all");
+    EXPECT_TRUE(settings.keepValueAside("missing").empty());
 }
 
 TEST(UserDefault, EntriesOfOtherTypesAreSkippedNotFatal) {
