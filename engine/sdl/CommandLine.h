@@ -21,7 +21,7 @@ namespace engine::sdl {
 struct DesktopOptions {
     enum class Display { Remembered, Windowed, Fullscreen };
 
-    std::filesystem::path assetRoot;   ///< empty: $QUORBLY_ASSETS, else "assets" by the program
+    std::filesystem::path assetRoot;   ///< empty: $QUORBLY_ASSETS, else beside the binary
     std::filesystem::path dataFolder;  ///< empty: the default data folder
     Display display = Display::Remembered;
     bool headless = false;

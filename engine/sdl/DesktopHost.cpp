@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <iostream>
 
@@ -20,14 +21,28 @@ namespace {
 // Headless runs without --frames stop after the last screenshot, or after ten seconds.
 constexpr uint64_t kDefaultHeadlessFrames = 600;
 
+#ifndef QUORBLY_ASSETS_FROM_BINARY
+#define QUORBLY_ASSETS_FROM_BINARY "../share/quorbly"
+#endif
+
+// The assets are looked up beside the binary, never in the working folder: "assets" in the
+// build tree, ../share/quorbly in an installed or staged tree.
 std::filesystem::path defaultAssetRoot() {
     if (const char* env = std::getenv("QUORBLY_ASSETS"); env && *env) return env;
-    if (char* base = SDL_GetBasePath()) {
-        std::filesystem::path root = std::filesystem::path(base) / "assets";
-        SDL_free(base);
-        return root;
+    char* base = SDL_GetBasePath();
+    if (!base) return "assets";
+    const std::filesystem::path binaryFolder(base);
+    SDL_free(base);
+    const std::filesystem::path candidates[] = {binaryFolder / "assets",
+                                                binaryFolder / QUORBLY_ASSETS_FROM_BINARY};
+    std::error_code error;
+    for (const auto& candidate : candidates) {
+        if (std::filesystem::is_directory(candidate / "marble", error))
+            return candidate.lexically_normal();
     }
-    return "assets";
+    logError("no assets beside %s: looked in %s and %s (give --assets DIR)", binaryFolder.c_str(),
+             candidates[0].c_str(), candidates[1].c_str());
+    return candidates[0];
 }
 
 std::string timestamp() {
@@ -37,6 +52,24 @@ std::string timestamp() {
     char text[32];
     std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
     return text;
+}
+
+constexpr const char* kNoDisplayAdvice =
+    "Start the game on a desktop, or run it without a window with --headless.";
+
+// SDL falls back to these when there is no screen: a game window there would never be seen.
+bool hasRealDisplay() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+}
+
+std::vector<SDL_Rect> displayBounds() {
+    std::vector<SDL_Rect> displays;
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayUsableBounds(i, &bounds) == 0) displays.push_back(bounds);
+    }
+    return displays;
 }
 
 }  // namespace
@@ -72,6 +105,13 @@ bool DesktopHost::startSdl() {
     }
     if (!started) {
         logError("cannot start SDL video: %s", SDL_GetError());
+        if (!options_.headless) logError("%s", kNoDisplayAdvice);
+        return false;
+    }
+    if (!options_.headless && !hasRealDisplay()) {
+        logError("no display was found (SDL video driver \"%s\"). %s", SDL_GetCurrentVideoDriver(),
+                 kNoDisplayAdvice);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
     sdlStarted_ = true;
@@ -108,12 +148,19 @@ bool DesktopHost::open() {
 
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_.reset(SDL_CreateWindow("Quorbly", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   kWindowWidth, kWindowHeight, flags));
+    placement_.width = kWindowWidth;
+    placement_.height = kWindowHeight;
+    if (!options_.headless) {
+        if (auto stored = WindowPlacement::load(director.userDefault()))
+            placement_ = stored->fittedTo(displayBounds());
+    }
+    window_.reset(SDL_CreateWindow("Quorbly", placement_.x, placement_.y, placement_.width,
+                                   placement_.height, flags));
     if (!window_) {
         logError("cannot open the window: %s", SDL_GetError());
         return false;
     }
+    setWindowIcon();
     RendererHandle sdlRenderer;
     if (!options_.headless) {
         sdlRenderer.reset(SDL_CreateRenderer(window_.get(), -1,
@@ -136,6 +183,31 @@ bool DesktopHost::open() {
     director.setAudio(openAudioOrSilence());
     refreshGeometry();
     return true;
+}
+
+void DesktopHost::setWindowIcon() {
+    const auto file = Director::instance().fileUtils().fullPathFor(kWindowIconFile);
+    SurfaceHandle icon(file ? IMG_Load(file->c_str()) : nullptr);
+    if (!icon) {
+        logWarning("no window icon: %s", kWindowIconFile);
+        return;
+    }
+    SDL_SetWindowIcon(window_.get(), icon.get());
+}
+
+// Only a plain window's place is remembered: full screen, maximised and minimised come and go.
+void DesktopHost::notePlacement() {
+    const Uint32 flags = SDL_GetWindowFlags(window_.get());
+    if (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) return;
+    SDL_GetWindowPosition(window_.get(), &placement_.x, &placement_.y);
+    SDL_GetWindowSize(window_.get(), &placement_.width, &placement_.height);
+}
+
+void DesktopHost::savePlacement() {
+    notePlacement();
+    UserDefault& settings = Director::instance().userDefault();
+    placement_.save(settings);
+    settings.flush();
 }
 
 void DesktopHost::refreshGeometry() {
@@ -166,6 +238,11 @@ void DesktopHost::setFullscreen(bool fullscreen) {
 }
 
 void DesktopHost::handleEvent(const SDL_Event& event) {
+    if (event.type == SDL_WINDOWEVENT && !options_.headless &&
+        (event.window.event == SDL_WINDOWEVENT_MOVED ||
+         event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
+        notePlacement();
+    }
     switch (input_.handle(event)) {
         case InputMapper::Request::None:
             break;
@@ -249,6 +326,7 @@ int DesktopHost::run(Application& app) {
             runHeadless();
         } else {
             runWindowed();
+            savePlacement();
         }
     }
     Director::instance().setRenderer(nullptr);

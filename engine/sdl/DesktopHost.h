@@ -16,6 +16,7 @@
 #include "engine/sdl/InputMapper.h"
 #include "engine/sdl/SdlHandles.h"
 #include "engine/sdl/SdlRenderer.h"
+#include "engine/sdl/WindowPlacement.h"
 
 namespace engine::sdl {
 
@@ -25,6 +26,7 @@ public:
     static constexpr const char* kFullscreenKey = "desktopFullscreen";
     static constexpr int kWindowWidth = 1024;
     static constexpr int kWindowHeight = 600;
+    static constexpr const char* kWindowIconFile = "icons/quorbly_128.png";
 
     explicit DesktopHost(DesktopOptions options);
     ~DesktopHost();
@@ -59,6 +61,9 @@ public:
 
 private:
     bool startSdl();
+    void setWindowIcon();
+    void notePlacement();
+    void savePlacement();
     void runWindowed();
     void runHeadless();
     void afterFrame();
@@ -72,6 +77,7 @@ private:
     std::unique_ptr<SdlRenderer> renderer_;
     InputMapper input_;
     FramePacer pacer_;
+    WindowPlacement placement_;
     bool sdlStarted_ = false;
     bool fullscreen_ = false;
     bool quit_ = false;

@@ -26,6 +26,7 @@ void genStory(Ctx&);        // gen_story.cpp
 void genTutorial(Ctx&);     // gen_story.cpp
 void genFonts(Ctx&);        // gen_fonts.cpp
 void genParticles(Ctx&);    // gen_particles.cpp
+void genIcons(Ctx&);        // gen_icons.cpp
 
 inline const std::vector<Group>& groups() {
     static const std::vector<Group> g = {
@@ -51,6 +52,7 @@ inline const std::vector<Group>& groups() {
         {"tutorial", {"tools/assetgen/gen_story.cpp", "tools/assetgen/terrain.h"}, genTutorial},
         {"fonts", {"tools/assetgen/gen_fonts.cpp"}, genFonts},
         {"particles", {"tools/assetgen/gen_particles.cpp"}, genParticles},
+        {"icons", {"tools/assetgen/gen_icons.cpp"}, genIcons},
     };
     return g;
 }
