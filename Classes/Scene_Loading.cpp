@@ -72,6 +72,23 @@ void Scene_Loading::addTutorialPicture() {
     addChild(tutorial_);
 }
 
+void Scene_Loading::onTouchesEnded(const engine::Touches& touches) {
+    ParentLayer::onTouchesEnded(touches);
+    showNextTutorialPicture();
+}
+
+void Scene_Loading::showNextTutorialPicture() {
+    auto& textures = engine::Director::instance().textureCache();
+    tutorial_->removeFromParent();
+    textures.removeTextureForKey(tutorialFile_);
+    tutorialNumber_ = tutorialNumber_ % kTutorialPictures + 1;
+    tutorialFile_ = "marble/tutorial/tutorial_" + std::to_string(tutorialNumber_) + ".png";
+    tutorial_ = engine::Sprite::create(tutorialFile_);
+    const engine::Size win = engine::Director::instance().getWinSize();
+    tutorial_->setPosition(win.width / 2, win.height / 2);
+    addChild(tutorial_);
+}
+
 void Scene_Loading::setDelegate(std::weak_ptr<LoadingDelegate> delegate,
                                 std::vector<std::string> files) {
     delegate_ = std::move(delegate);

@@ -24,6 +24,10 @@ public:
     /// Advances to the next file; also the completion of every asynchronous load.
     void loadTextures();
 
+    /// The card says "tap to go on": a tap turns to the next picture while loading goes on.
+    void onTouchesEnded(const engine::Touches& touches) override;
+    void showNextTutorialPicture();
+
     int getTutorialNumber() const { return tutorialNumber_; }
     int getLoadIndex() const { return loadIndex_; }
     /// Bar piece 1 to 5.

@@ -124,5 +124,25 @@ TEST_F(LoadingScreenTest, TutorialPictureIsOneOfTheNineAndLeavesWithTheScreen) {
     EXPECT_EQ(textures.getTextureForKey(file), nullptr);
 }
 
+TEST_F(LoadingScreenTest, ATapTurnsToTheNextPictureWhileLoadingGoesOn) {
+    auto& textures = engine::Director::instance().textureCache();
+    auto& screen = open(someFiles(3));
+    const int first = screen.getTutorialNumber();
+    const auto fileOf = [](int number) {
+        return "marble/tutorial/tutorial_" + std::to_string(number) + ".png";
+    };
+    // Nine taps go once round the pictures, from 9 back to 1, keeping only the one shown.
+    for (int tap = 1; tap <= 9; ++tap) {
+        const int before = screen.getTutorialNumber();
+        runner.tap({512, 300});
+        const int after = screen.getTutorialNumber();
+        ASSERT_EQ(after, before % 9 + 1) << "tap " << tap;
+        EXPECT_EQ(textures.getTextureForKey(fileOf(before)), nullptr) << "tap " << tap;
+        EXPECT_NE(textures.getTextureForKey(fileOf(after)), nullptr) << "tap " << tap;
+    }
+    EXPECT_EQ(screen.getTutorialNumber(), first);
+    EXPECT_TRUE(runUntil([this] { return counter->finished == 1; }, 10));
+}
+
 }  // namespace
 }  // namespace navigation_test

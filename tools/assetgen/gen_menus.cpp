@@ -89,14 +89,15 @@ void mainScene(Ctx& c) {
     std::vector<FrameDef> f;
     f.push_back({"main_bg.png", 1024, 600, [](cairo_t* cr, double w, double h) {
                      skyBackground(cr, w, h, 11);
-                     // marbles resting on the hills, the logo in the sky
+                     // marbles resting on the hills, the logo in the sky; the logo sits
+                     // high so the button plate (top at y 340 up) leaves its subtitle free
                      cairo_save(cr);
-                     cairo_translate(cr, w / 2 - 260, 110);
+                     cairo_translate(cr, w / 2 - 260, 62);
                      gameLogo(cr, 520, 170);
                      cairo_restore(cr);
                      marbleWithFace(cr, 1, 140, h - 120, 34, "happy", 2);
                      marbleWithFace(cr, 2, 215, h - 95, 28, "happy", 3);
-                     marbleWithFace(cr, 3, 880, h - 110, 40, "happy", 1);
+                     marbleWithFace(cr, 3, 300, h - 62, 26, "happy", 1);
                  }});
     f.push_back({"main_bar_button.png", 240, 96, [](cairo_t* cr, double w, double h) {
                      panel(cr, 0, 0, w + 40, h, 36, hex(0xffd23d), 5);
@@ -122,7 +123,9 @@ void mainScene(Ctx& c) {
                      panel(cr, 0, 0, w, h, 24, hex(0xfff4c8), 4);
                  }});
     f.push_back(roundButton("main_button_shop.png", 120, hex(0x3f8ae8), "cart", "Shop"));
-    f.push_back({"main_life_box.png", 260, 150, [](cairo_t* cr, double w, double h) {
+    // The box slides between x 462 (in) and 712 (out), centred; 230 wide it is whole left
+    // of the plate's wood (from x 596) when in and wholly behind it when out.
+    f.push_back({"main_life_box.png", 230, 150, [](cairo_t* cr, double w, double h) {
                      panel(cr, 0, 0, w, h, 26, hex(0xff8ab0), 4);
                  }});
     f.push_back({"main_icon_gem.png", 64, 64, [](cairo_t* cr, double w, double) {
@@ -131,27 +134,27 @@ void mainScene(Ctx& c) {
     f.push_back({"main_icon_life.png", 40, 40, [](cairo_t* cr, double w, double) {
                      drawIcon(cr, "heart", w / 2, w / 2, 36, hex(0xff3d5a));
                  }});
+    // The life switch is a round knob at (562, 115), just left of the plate's wood, over the
+    // box's free lower right corner; it stays in view when the box has slid behind the plate.
     for (bool on : {false, true})
-        f.push_back({std::string("main_toggle_life_") + (on ? "on" : "off") + ".png", 110, 50,
-                     [on](cairo_t* cr, double w, double h) {
-                         roundRect(cr, 3, 3, w - 6, h - 6, (h - 6) / 2);
-                         fillStroke(cr, on ? hex(0x3fbf4a) : hex(0x9a9aa8), 3.5);
-                         double kx = on ? w - h / 2 - 1 : h / 2 + 1;
-                         ball(cr, kx, h / 2, h / 2 - 6, {1, 1, 1}, 3);
-                         drawIcon(cr, "heart", kx, h / 2, h * 0.42,
-                                  on ? hex(0xff3d5a) : hex(0xb0b0b8));
-                         text(cr, on ? "ON" : "OFF", F_COMIC_BOLD, 20, on ? w * 0.36 : w * 0.64,
-                              h / 2, {1, 1, 1}, INK, 2);
-                     }});
-    f.push_back({"main_button_background.png", 330, 340, [](cairo_t* cr, double w, double h) {
-                     panel(cr, 0, 0, w, h + 40, 60, hex(0x8a5a2b), 5);
+        f.push_back(
+            {std::string("main_toggle_life_") + (on ? "on" : "off") + ".png", 60, 60,
+             [on](cairo_t* cr, double w, double h) {
+                 ball(cr, w / 2, h / 2, w / 2 - 3, on ? hex(0x3fbf4a) : hex(0x9a9aa8), 3.5);
+                 drawIcon(cr, on ? "arrow_right" : "arrow_left", w / 2, h / 2, w * 0.55, {1, 1, 1});
+             }});
+    // Centred at x 675, the picture spans 490 to 860; the buttons sit right of its centre, so
+    // the wood fills only its right part (x 596 on) and the life box keeps the left free.
+    f.push_back({"main_button_background.png", 370, 340, [](cairo_t* cr, double w, double h) {
+                     const double left = 106;
+                     panel(cr, left, 0, w - left - 4, h + 40, 50, hex(0x8a5a2b), 5);
                      for (double y = 40; y < h; y += 40)
-                         line(cr, 20, y, w - 20, y, 2, hex(0x6a4220));
+                         line(cr, left + 18, y, w - 22, y, 2, hex(0x6a4220));
                  }});
     f.push_back(labelButton("main_button_about.png", 150, 70, hex(0x8a5ad0), "About", "info", 26));
     f.push_back(
         labelButton("main_button_kostum.png", 190, 80, hex(0xff6fb5), "Kostum", "shirt", 30));
-    f.push_back(labelButton("main_button_play.png", 230, 100, hex(0x3fbf4a), "PLAY", "play", 48));
+    f.push_back(labelButton("main_button_play.png", 214, 96, hex(0x3fbf4a), "PLAY", "play", 46));
     f.push_back(roundButton("main_button_help.png", 90, hex(0xffb31a), "question", "Help"));
     // daily bonus dialog
     f.push_back({"main_box_dialog.png", 560, 420, [](cairo_t* cr, double w, double h) {
@@ -191,8 +194,9 @@ void dialogAtlas(Ctx& c) {
 }
 
 void loadingAtlas(Ctx& c) {
-    // five bar pieces, all placed at the bar's position: piece k fills segment k
-    const int W = 540, H = 64;
+    // five bar pieces, all placed at the bar's position: piece k fills segment k; the bar
+    // (y 56 to 104) stays below the tutorial card centred over it
+    const int W = 540, H = 48;
     std::vector<FrameDef> f;
     f.push_back({"loading_box.png", W, H, [](cairo_t* cr, double w, double h) {
                      roundRect(cr, 4, 4, w - 8, h - 8, (h - 8) / 2);
@@ -203,8 +207,8 @@ void loadingAtlas(Ctx& c) {
             {"loading_" + std::to_string(k) + ".png", W, H, [k](cairo_t* cr, double w, double h) {
                  const uint32_t cols[5] = {0xff5a5a, 0xff9f1c, 0xffd23d, 0x7ed957, 0x3fa9f5};
                  double seg = (w - 28) / 5.0, x = 14 + (k - 1) * seg;
-                 roundRect(cr, x + 2, 14, seg - 4, h - 28, 12);
-                 cairo_pattern_t* g = cairo_pattern_create_linear(0, 14, 0, h - 14);
+                 roundRect(cr, x + 2, 11, seg - 4, h - 22, 10);
+                 cairo_pattern_t* g = cairo_pattern_create_linear(0, 11, 0, h - 11);
                  RGB a = lighten(hex(cols[k - 1]), 0.4), b = hex(cols[k - 1]);
                  cairo_pattern_add_color_stop_rgb(g, 0, a.r, a.g, a.b);
                  cairo_pattern_add_color_stop_rgb(g, 1, b.r, b.g, b.b);
@@ -217,11 +221,11 @@ void loadingAtlas(Ctx& c) {
                      setc(cr, INK);
                      cairo_set_line_width(cr, 6);
                      cairo_stroke(cr);
-                     roundRect(cr, 20, 12, w - 40, 10, 5);
+                     roundRect(cr, 20, 10, w - 40, 7, 3.5);
                      setc(cr, {1, 1, 1}, 0.35);
                      cairo_fill(cr);
-                     heroWithFace(cr, w - 30, h / 2, 26, "happy", 2);
-                     text(cr, "Loading...", F_COMIC_BOLD, 22, w / 2, h / 2, {1, 1, 1}, INK, 2.5);
+                     heroWithFace(cr, w - 26, h / 2, 20, "happy", 2);
+                     text(cr, "Loading...", F_COMIC_BOLD, 20, w / 2, h / 2, {1, 1, 1}, INK, 2.5);
                  }});
     writeAtlas(c, "scene/loadingscene.plist", f);
 }

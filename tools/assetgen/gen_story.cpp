@@ -423,19 +423,22 @@ void diagram(cairo_t* cr, int k, double x, double y, double w, double h) {
     }
 }
 
+// 376 high, so that centred on the loading screen the card ends above its bar (top at 104).
+constexpr int kTutorialWidth = 720, kTutorialHeight = 376;
+
 void tutorialPage(cairo_t* cr, int k, double w, double h) {
     const Page& p = PAGES[k - 1];
-    panel(cr, 0, 0, w, h, 36, hex(0x5ac8fa), 6);
-    roundRect(cr, w / 2 - 230, 18, 460, 64, 30);
+    panel(cr, 0, 0, w, h, 32, hex(0x5ac8fa), 6);
+    roundRect(cr, w / 2 - 230, 12, 460, 56, 26);
     fillStroke(cr, hex(0xff9f1c), 4);
-    text(cr, p.title, F_COMIC_BOLD, 40, w / 2, 50, {1, 1, 1}, INK, 3.5, 430);
-    diagram(cr, k, 40, 100, w - 80, 220);
-    double y = 350;
+    text(cr, p.title, F_COMIC_BOLD, 36, w / 2, 40, {1, 1, 1}, INK, 3.2, 430);
+    diagram(cr, k, 40, 80, w - 80, 178);
+    double y = 284;
     for (auto& l : p.lines) {
-        text(cr, l, F_COMIC_BOLD, 30, w / 2, y, {1, 1, 1}, INK, 3, w - 60);
-        y += 40;
+        text(cr, l, F_COMIC_BOLD, 27, w / 2, y, {1, 1, 1}, INK, 2.8, w - 60);
+        y += 35;
     }
-    text(cr, std::to_string(k) + " - tap to go on", F_COMIC_BOLD, 16, w - 110, h - 22, {1, 1, 1},
+    text(cr, std::to_string(k) + " - tap to go on", F_COMIC_BOLD, 16, w - 110, h - 14, {1, 1, 1},
          INK, 1.5);
 }
 
@@ -447,7 +450,8 @@ void genStory(Ctx& c) {
 
 void genTutorial(Ctx& c) {
     for (int k = 1; k <= 19; ++k)
-        writeImage(c, "marble/tutorial/tutorial_" + std::to_string(k) + ".png", 720, 460,
+        writeImage(c, "marble/tutorial/tutorial_" + std::to_string(k) + ".png", kTutorialWidth,
+                   kTutorialHeight,
                    [k](cairo_t* cr, double w, double h) { tutorialPage(cr, k, w, h); });
     writeImage(c, "marble/tutorial/tutorial_skip.png", 150, 64,
                [](cairo_t* cr, double w, double h) {
@@ -458,7 +462,7 @@ void genTutorial(Ctx& c) {
     // contact sheet of the tutorial pictures (image files, not an atlas)
     std::vector<FrameDef> sheet;
     for (int k = 1; k <= 19; ++k)
-        sheet.push_back({"tutorial_" + std::to_string(k) + ".png", 720, 460,
+        sheet.push_back({"tutorial_" + std::to_string(k) + ".png", kTutorialWidth, kTutorialHeight,
                          [k](cairo_t* cr, double w, double h) { tutorialPage(cr, k, w, h); }});
     Ctx tmp;
     tmp.out = c.sheets + "/.tmp";
