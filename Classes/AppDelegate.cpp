@@ -1,34 +1,22 @@
 #include "AppDelegate.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "Entity_UserData.h"
+#include "StageMapMarks.h"
 #include "Util_SceneController.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
 
-namespace {
-
-struct MapPosition {
-    float x, y;
-};
-
-// Level marks 1 to 20 on the first stage's map.
-constexpr MapPosition kStageOneMarks[] = {
-    {103, 170}, {142, 161}, {183, 143}, {234, 143}, {281, 164}, {334, 168}, {381, 159},
-    {433, 159}, {487, 161}, {451, 129}, {505, 134}, {540, 164}, {592, 161}, {651, 155},
-    {695, 138}, {745, 138}, {779, 164}, {727, 179}, {669, 197}, {669, 236}};
-
-}  // namespace
-
 AppDelegate::AppDelegate(FirstScene firstScene) : firstScene_(std::move(firstScene)) {}
 
 void AppDelegate::installMapPositions() {
     auto& levels = Entity_UserData::getInstance()->levels;
-    size_t count = std::min(levels.size(), std::size(kStageOneMarks));
+    size_t count = std::min(levels.size(), kStageMapMarkCount);
     for (size_t i = 0; i < count; ++i)
-        levels[i].position = engine::Vec2(kStageOneMarks[i].x, kStageOneMarks[i].y);
+        levels[i].position = engine::Vec2(kStageMapMarks[i].x, kStageMapMarks[i].y);
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {

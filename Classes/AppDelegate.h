@@ -21,7 +21,7 @@ public:
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
 
-    /// The fixed map positions of the first stage's level marks (run-time only, never saved).
+    /// The fixed map positions of the level marks (run-time only, never saved).
     static void installMapPositions();
 
 private:

@@ -294,7 +294,7 @@ void Dialog_GameplaySuccess::setLoadingCoverShown(bool coverShown) {
 
 std::string Dialog_GameplaySuccess::shareMessage() const {
     return "Horay! Finally, finished " + GlobalVariable::getInstance()->getCurrentStageName() +
-           " level (" + Function::toString(levelIndex) + "-" + Function::toString(60) + ") " +
+           " level (" + Function::toString(levelIndex + 1) + "-" + Function::toString(60) + ") " +
            " and got " + Function::toString(starsToShow) + " stars.";
 }
 

@@ -223,6 +223,32 @@ const ShopItemList& GlobalVariable::getTextureItems() {
     return withoutOwned(textureItems, Entity_Accessories::Texture);
 }
 
+void GlobalVariable::setTerrain(int stage) {
+    if (stage < 1 || size_t(stage) > stageKeys.size()) {
+        engine::logWarning("setTerrain: no stage %d", stage);
+        return;
+    }
+    currentStage = stage;
+    currentStageKey = stageKeys[size_t(stage - 1)];
+}
+
+bool GlobalVariable::selectLevel(int index) {
+    if (!parseLevel(index)) return false;
+    currentLevelIndex = index;
+    currentLevelNumber = index + 1;
+    // The stage follows the level, 20 levels to a stage; the board and the title read it from
+    // the level's record, so a record read back with another stage is set right.
+    const int stage = index / Entity_UserData::kLevelsPerStage + 1;
+    Entity_UserLevel& record = Entity_UserData::getInstance()->levels[size_t(index)];
+    if (record.st != stage) {
+        engine::logWarning("level %d was recorded on stage %d; it belongs to stage %d", index + 1,
+                           record.st, stage);
+        record.st = stage;
+    }
+    setTerrain(stage);
+    return true;
+}
+
 bool GlobalVariable::parseLevel(int index) {
     const auto& levels = Entity_UserData::getInstance()->levels;
     if (index < 0 || size_t(index) >= levels.size()) {

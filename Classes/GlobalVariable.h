@@ -18,7 +18,8 @@ public:
 
     GlobalVariable();
 
-    void setTerrain(int stage) { currentStage = stage; }
+    /// Sets the current stage (1 to 4) and its key; other numbers are ignored.
+    void setTerrain(int stage);
     std::string getStageName(int stage) const;
     std::string getCurrentStageName() const { return getStageName(currentStage); }
 
@@ -38,6 +39,10 @@ public:
     // Loads level file index + 1 as the current level; a missing or broken file keeps the old.
     // Returns whether a new level was loaded.
     bool parseLevel(int index);
+    /// Makes the level at the 0-based `index` the one being played: its index, its number
+    /// (index + 1), the stage of its record and its board. False, changing nothing, when the
+    /// level cannot be loaded.
+    bool selectLevel(int index);
     std::shared_ptr<const Entity_Level> getCurrentLevel() const { return currentLevel; }
 
     int currentStage = 1;
@@ -59,7 +64,7 @@ public:
     bool isLogin = false;
     bool startFromMap = false;
     int currentLevelIndex = 0;
-    int currentLevelNumber = 0;
+    int currentLevelNumber = 0;  // the number players see, counted from 1
     std::shared_ptr<Entity_MarbleCharacter> editedCharacter;
 
     ShopItemList powerUpItems;

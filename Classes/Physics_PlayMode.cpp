@@ -12,14 +12,7 @@
 
 std::shared_ptr<Physics_PlayMode> Physics_PlayMode::create(int levelNumber) {
     auto* catalogue = GlobalVariable::getInstance();
-    if (!catalogue->parseLevel(levelNumber - 1)) return nullptr;
-    catalogue->currentLevelIndex = levelNumber - 1;
-    catalogue->currentLevelNumber = levelNumber;
-    int stage = Entity_UserData::getInstance()->levels[size_t(levelNumber - 1)].st;
-    catalogue->setTerrain(stage);
-    if (stage >= 1 && size_t(stage) <= catalogue->stageKeys.size()) {
-        catalogue->currentStageKey = catalogue->stageKeys[size_t(stage - 1)];
-    }
+    if (!catalogue->selectLevel(levelNumber - 1)) return nullptr;
     auto mode = std::make_shared<Physics_PlayMode>();
     mode->levelNumber_ = levelNumber;
     mode->world_ = Physics_VorpelinWorld::create();

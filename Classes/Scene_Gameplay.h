@@ -97,6 +97,8 @@ public:
     int getDropIns() const { return dropIns_; }
 
     engine::LabelBMFont* getScoreLabel() const { return scoreLabel_.get(); }
+    /// The level's title while it is shown, else null.
+    engine::LabelBMFont* getTitleLabel() const { return titleLabel_.get(); }
     engine::LabelBMFont* getGemCountLabel() const { return gemCountLabel_.get(); }
     engine::LabelBMFont* getLifeCountLabel() const { return lifeCountLabel_.get(); }
     engine::LabelBMFont* getGuideCountLabel() const { return guideCountLabel_.get(); }

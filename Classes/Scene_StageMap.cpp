@@ -15,8 +15,8 @@ constexpr const char* kAtlasTexture = "scene/stagemapscene.png";
 constexpr float kBackButtonInset = 100;
 constexpr float kBackButtonY = 50;
 
-// Only the first levels have a place on the map; a level without one stands on the mark of the
-// last level before it that has one, so the token never jumps to the map's corner.
+// Every level has a place on the map; past the last level the token stays on its mark, and a
+// record without a place stands on the last mark before it, never in the map's corner.
 engine::Vec2 mapPositionOf(int index) {
     const auto& levels = Entity_UserData::getInstance()->levels;
     if (levels.empty()) return {};
@@ -106,9 +106,8 @@ void Scene_StageMap::animation() {
 }
 
 void Scene_StageMap::animationFinish() {
-    GlobalVariable* catalogue = GlobalVariable::getInstance();
-    catalogue->currentLevelNumber = Entity_UserData::getInstance()->fl;
-    catalogue->parseLevel(catalogue->currentLevelNumber);
+    // A level that cannot be loaded is not started: the board would be another level's.
+    if (!GlobalVariable::getInstance()->selectLevel(Entity_UserData::getInstance()->fl)) return;
     Util_SceneController::getInstance()->showGameplayScene();
 }
 

@@ -28,7 +28,8 @@ public:
 
     /// Walks the token to the next level's mark and spins it; then the level starts.
     void animation();
-    /// Loads the level at "fl" and opens gameplay.
+    /// Makes the level at "fl" the one being played (its number, stage and board) and opens
+    /// gameplay.
     void animationFinish();
 
     engine::SpriteBatchNode* getMapBatch() const { return mapBatch.get(); }

@@ -317,11 +317,16 @@ bool DesktopHost::frameLimitReached() const {
     return options_.frameLimit > 0 && frames_ >= options_.frameLimit;
 }
 
-int DesktopHost::run(Application& app) {
+bool DesktopHost::launch(Application& app) {
     app_ = &app;
-    const bool launched = app.applicationDidFinishLaunching();
-    if (launched) {
-        refreshGeometry();
+    if (!app.applicationDidFinishLaunching()) return false;
+    refreshGeometry();
+    if (afterLaunch_) afterLaunch_(*this);
+    return true;
+}
+
+int DesktopHost::run(Application& app) {
+    if (launch(app)) {
         if (options_.headless) {
             runHeadless();
         } else {
@@ -344,10 +349,14 @@ void DesktopHost::runHeadless() {
     SDL_Event event;
     while (!quit_ && !director.isEnding() && frames_ < limit) {
         while (SDL_PollEvent(&event)) handleEvent(event);
-        const double dt = director.getAnimationInterval();
-        virtualClock_->advanceMicroseconds(int64_t(std::llround(dt * 1e6)));
-        runFrame(dt);
+        runHeadlessFrame(true);
     }
+}
+
+void DesktopHost::runHeadlessFrame(bool draw) {
+    const double dt = Director::instance().getAnimationInterval();
+    virtualClock_->advanceMicroseconds(int64_t(std::llround(dt * 1e6)));
+    runFrame(dt, draw);
 }
 
 void DesktopHost::runWindowed() {
@@ -380,7 +389,8 @@ void DesktopHost::runWindowed() {
     }
 }
 
-int runDesktop(int argc, char** argv, Application& app, CommandLine& commandLine) {
+int runDesktop(int argc, char** argv, Application& app, CommandLine& commandLine,
+               std::function<void(DesktopHost&)> afterLaunch) {
     std::vector<std::string> args(argv + 1, argv + argc);
     switch (commandLine.parse(args, std::cout, std::cerr)) {
         case CommandLine::Outcome::Exit:
@@ -391,6 +401,7 @@ int runDesktop(int argc, char** argv, Application& app, CommandLine& commandLine
             break;
     }
     DesktopHost host(commandLine.options());
+    host.setAfterLaunch(std::move(afterLaunch));
     if (!host.open()) return 1;
     return host.run(app);
 }

@@ -6,6 +6,7 @@
 // (see FramePacer); only the last step of a frame is drawn. Headless, every frame is one step
 // on a virtual clock, drawn with the same code, and the options' screenshots are written.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -39,6 +40,18 @@ public:
     /// Launches `app` and runs frames until the director ends, the window closes or the frame
     /// limit is reached. Returns the process's exit status.
     int run(Application& app);
+    /// The start of run(): launches `app` and runs the after-launch step, without the loop.
+    bool launch(Application& app);
+    /// Runs once `app` has launched, before the frame loop (a driver that plays the game).
+    void setAfterLaunch(std::function<void(DesktopHost&)> step) { afterLaunch_ = std::move(step); }
+
+    /// Headless: one frame on the virtual clock, as the loop runs it; drawn only when asked.
+    void runHeadlessFrame(bool draw);
+    bool isHeadless() const { return options_.headless; }
+    /// The --frames limit (0: none).
+    uint64_t frameLimit() const { return options_.frameLimit; }
+    /// Set when the window was closed or a quit was asked for.
+    bool quitRequested() const { return quit_; }
 
     /// One frame of `dt` seconds: the director's step, drawn and presented when `draw`.
     void runFrame(double dt, bool draw = true);
@@ -82,10 +95,13 @@ private:
     bool fullscreen_ = false;
     bool quit_ = false;
     uint64_t frames_ = 0;
+    std::function<void(DesktopHost&)> afterLaunch_;
 };
 
 /// Parses the command line, opens the desktop host and runs `app`: the whole of main().
 /// Extra flags can be added to `commandLine` before the call (see CommandLine).
-int runDesktop(int argc, char** argv, Application& app, CommandLine& commandLine);
+/// `afterLaunch`, when given, runs once the application has launched (see setAfterLaunch).
+int runDesktop(int argc, char** argv, Application& app, CommandLine& commandLine,
+               std::function<void(DesktopHost&)> afterLaunch = {});
 
 }  // namespace engine::sdl

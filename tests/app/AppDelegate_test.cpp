@@ -27,14 +27,19 @@ protected:
     }};
 };
 
-TEST_F(AppDelegateTest, FirstStartCreatesTheRecordAndInstallsTheStageOneMarks) {
+TEST_F(AppDelegateTest, FirstStartCreatesTheRecordAndInstallsAMarkForEveryLevel) {
     ASSERT_TRUE(app.applicationDidFinishLaunching());
     const auto& levels = Entity_UserData::getInstance()->levels;
     ASSERT_EQ(levels.size(), 80u);
     EXPECT_EQ(levels[0].position, engine::Vec2(103, 170));
     EXPECT_EQ(levels[9].position, engine::Vec2(451, 129));
     EXPECT_EQ(levels[19].position, engine::Vec2(669, 236));
-    EXPECT_EQ(levels[20].position, engine::Vec2(0, 0));
+    for (size_t i = 0; i < levels.size(); ++i) {
+        EXPECT_NE(levels[i].position, engine::Vec2(0, 0)) << "level " << i + 1;
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_GT(levels[i].position.distance(levels[j].position), 30.0f)
+                << "the marks of levels " << j + 1 << " and " << i + 1 << " overlap";
+    }
     EXPECT_EQ(engine::Director::instance().getWinSize(), engine::Size(1024, 600));
     EXPECT_DOUBLE_EQ(engine::Director::instance().getAnimationInterval(), 1.0 / 60);
 }

@@ -51,15 +51,7 @@ protected:
         settings().setBoolForKey("tutorrevive", seen);
     }
 
-    static void selectLevel(int number) {
-        auto* global = catalogue();
-        global->currentLevelIndex = number - 1;
-        global->currentLevelNumber = number;
-        const int stage = record()->levels.at(size_t(number - 1)).st;
-        global->setTerrain(stage);
-        global->currentStageKey = global->stageKeys.at(size_t(stage - 1));
-        ASSERT_TRUE(global->parseLevel(number - 1));
-    }
+    static void selectLevel(int number) { ASSERT_TRUE(catalogue()->selectLevel(number - 1)); }
 
     // Builds and runs the screen; tutorials are taken as seen unless the test says otherwise.
     Scene_Gameplay& open(bool tutorialsSeen = true) {

@@ -38,10 +38,7 @@ protected:
 
     // As the stage map does when its token has arrived.
     void startLevelOne() {
-        auto* catalogue = GlobalVariable::getInstance();
-        catalogue->currentLevelIndex = 0;
-        catalogue->currentLevelNumber = 1;
-        ASSERT_TRUE(catalogue->parseLevel(0));
+        ASSERT_TRUE(GlobalVariable::getInstance()->selectLevel(0));
         controller()->showGameplayScene();
         runner.step();
         ASSERT_NE(running<Scene_Loading>(), nullptr) << "gameplay comes through the loading screen";

@@ -183,7 +183,7 @@ TEST_F(DialogGameplaySuccessTest, FacebookSendsTheTextsInOrderBehindTheLoadingCo
     ASSERT_EQ(host.requests().size(), 1u);
     EXPECT_EQ(host.requests()[0].method, "shareToFacebook");
     const std::vector<std::string> expected{
-        "Horay! Finally, finished Vorpelin Forest level (4-60)  and got 3 stars.",
+        "Horay! Finally, finished Vorpelin Forest level (5-60)  and got 3 stars.",
         "Quorbly",
         "Let's play Quorbly on Android now !",
         "Fun game on multiplatform devices. Save your brothers from trap !",
@@ -209,7 +209,7 @@ TEST_F(DialogGameplaySuccessTest, TwitterSendsOneTextWithoutACover) {
     EXPECT_EQ(host.requests()[0].method, "shareToTwitter");
     EXPECT_EQ(textArguments(host.requests()[0]),
               (std::vector<std::string>{
-                  "Horay! Finally, finished Vorpelin Forest level (4-60)  and got 1 stars. " +
+                  "Horay! Finally, finished Vorpelin Forest level (5-60)  and got 1 stars. " +
                   picture() + " " + bridge::endpoints::value(bridge::endpoints::kShareLink)}));
 }
 

@@ -7,8 +7,10 @@
 // "main_empty.png", "main_empty_green.png", "main_icon_gem.png") are in
 // scene/mainscene; its OK button "dialog_button_ok.png" is in scene/dialog,
 // which the main menu also loads.
+#include <algorithm>
 #include <cmath>
 
+#include "StageMapMarks.h"
 #include "buttons.h"
 #include "faces.h"
 #include "gen.h"
@@ -230,12 +232,31 @@ void loadingAtlas(Ctx& c) {
     writeAtlas(c, "scene/loadingscene.plist", f);
 }
 
+// Design points (y up) of the stage map: the forest is the band along the bottom, the other
+// three stages share the upper part from right to left, and the marks keep clear of the borders.
+constexpr double kForestTop = 270;
+constexpr double kFutureRight = 345;
+constexpr double kDesertLeft = 660;
+
+double distanceToSegment(double px, double py, double ax, double ay, double bx, double by) {
+    const double dx = bx - ax, dy = by - ay;
+    const double len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? ((px - ax) * dx + (py - ay) * dy) / len2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(px - (ax + t * dx), py - (ay + t * dy));
+}
+
+// Whether a decoration at design point (x, y) keeps off the path and its marks.
+bool clearOfPath(double x, double y, double room) {
+    for (size_t i = 0; i + 1 < kStageMapMarkCount; ++i) {
+        const StageMapMark& a = kStageMapMarks[i];
+        const StageMapMark& b = kStageMapMarks[i + 1];
+        if (distanceToSegment(x, y, a.x, a.y, b.x, b.y) < room) return false;
+    }
+    return true;
+}
+
 void stageMap(Ctx& c) {
-    // the 20 level-mark positions (design points, y up)
-    static const double marks[20][2] = {{103, 170}, {142, 161}, {183, 143}, {234, 143}, {281, 164},
-                                        {334, 168}, {381, 159}, {433, 159}, {487, 161}, {451, 129},
-                                        {505, 134}, {540, 164}, {592, 161}, {651, 155}, {695, 138},
-                                        {745, 138}, {779, 164}, {727, 179}, {669, 197}, {669, 236}};
     std::vector<FrameDef> f;
     f.push_back(
         {"stage_map.png", 1024, 600, [](cairo_t* cr, double w, double h) {
@@ -252,13 +273,18 @@ void stageMap(Ctx& c) {
              }
              cairo_save(cr);
              cairo_new_path(cr);
-             cairo_move_to(cr, 40, h - 60);
-             cairo_curve_to(cr, 20, h - 300, 200, h - 560, 480, h - 540);
-             cairo_curve_to(cr, 760, h - 590, 1000, h - 520, 990, h - 300);
-             cairo_curve_to(cr, 985, h - 120, 800, h - 40, 520, h - 50);
-             cairo_curve_to(cr, 300, h - 20, 60, h - 10, 40, h - 60);
+             // a wide island with gently bulging shores, so all 80 marks have land
+             const double l = 18, r = w - 16, t = 10, b = h - 12, k = 80;
+             cairo_move_to(cr, l + k, t);
+             cairo_curve_to(cr, 350, t - 6, 700, t + 8, r - k, t);
+             cairo_curve_to(cr, r - 20, t, r, t + 20, r, t + k);
+             cairo_curve_to(cr, r + 6, 250, r - 8, 380, r, b - k);
+             cairo_curve_to(cr, r, b - 20, r - 20, b, r - k, b);
+             cairo_curve_to(cr, 700, b + 6, 330, b - 8, l + k, b);
+             cairo_curve_to(cr, l + 20, b, l, b - 20, l, b - k);
+             cairo_curve_to(cr, l - 6, 380, l + 8, 220, l, t + k);
+             cairo_curve_to(cr, l, t + 20, l + 20, t, l + k, t);
              cairo_close_path(cr);
-             cairo_path_t* island = cairo_copy_path(cr);
              setc(cr, INK);
              cairo_set_line_width(cr, 10);
              cairo_stroke_preserve(cr);
@@ -266,52 +292,72 @@ void stageMap(Ctx& c) {
              cairo_set_line_width(cr, 6);
              cairo_stroke_preserve(cr);
              cairo_clip(cr);
-             // four regions: forest (lower left), desert (upper left), ice (upper right), future
-             // (lower right)
+             // cairo's y runs down: a design height y is h - y here
              struct Reg {
                  double x, y, w, h;
                  uint32_t c;
              };
-             Reg regs[4] = {{0, h / 2, w * 0.55, h / 2, 0x7cc95a},
-                            {0, 0, w * 0.5, h / 2, 0xf2d08a},
-                            {w * 0.5, 0, w * 0.5, h / 2, 0xe6f6ff},
-                            {w * 0.55, h / 2, w * 0.45, h / 2, 0x5a5f9a}};
-             for (auto& r : regs) {
-                 cairo_rectangle(cr, r.x, r.y, r.w, r.h);
-                 setc(cr, hex(r.c));
+             const double top = h - kForestTop;
+             const Reg regs[4] = {{0, top, w, kForestTop, 0x7cc95a},
+                                  {kDesertLeft, 0, w - kDesertLeft, top, 0xf2d08a},
+                                  {kFutureRight, 0, kDesertLeft - kFutureRight, top, 0xe6f6ff},
+                                  {0, 0, kFutureRight, top, 0x5a5f9a}};
+             for (auto& g : regs) {
+                 cairo_rectangle(cr, g.x, g.y, g.w, g.h);
+                 setc(cr, hex(g.c));
                  cairo_fill(cr);
              }
-             for (int i = 0; i < 26; ++i) {  // forest trees
-                 double x = rng.range(60, 520), y = rng.range(h / 2 + 20, h - 30);
-                 if (y > h - 260 && y < h - 110 && x > 80) continue;  // keep the path clear
-                 cairo_arc(cr, x, y, rng.range(12, 20), 0, 2 * M_PI);
+             // the borders between the lands
+             cairo_move_to(cr, 0, top);
+             cairo_line_to(cr, w, top);
+             cairo_move_to(cr, kFutureRight, 0);
+             cairo_line_to(cr, kFutureRight, top);
+             cairo_move_to(cr, kDesertLeft, 0);
+             cairo_line_to(cr, kDesertLeft, top);
+             setc(cr, INK, 0.55);
+             cairo_set_line_width(cr, 4);
+             cairo_stroke(cr);
+             // decorations of each land, never on the path
+             auto scatter = [&](int count, double x0, double x1, double y0, double y1, double room,
+                                auto draw) {
+                 for (int i = 0, placed = 0; i < 400 && placed < count; ++i) {
+                     double x = rng.range(x0, x1), y = rng.range(y0, y1);  // design points
+                     if (!clearOfPath(x, y, room)) continue;
+                     if (x > 170 && x < 430 && y < 95) continue;  // the forest's name
+                     draw(x, h - y);
+                     ++placed;
+                 }
+             };
+             scatter(30, 40, w - 40, 30, kForestTop - 25, 40, [&](double x, double y) {
+                 cairo_arc(cr, x, y, rng.range(12, 20), 0, 2 * M_PI);  // forest trees
                  fillStroke(cr, hex(0x3f9a3a), 2.5);
-             }
-             for (int i = 0; i < 8; ++i) {  // desert dunes and cacti
-                 double x = rng.range(60, 480), y = rng.range(80, 260);
-                 cairo_arc(cr, x, y, 30, 1.1 * M_PI, 1.9 * M_PI);
-                 setc(cr, hex(0xc9955a));
-                 cairo_set_line_width(cr, 4);
-                 cairo_stroke(cr);
-             }
-             for (int i = 0; i < 10; ++i) {  // ice peaks
-                 double x = rng.range(560, 960), y = rng.range(90, 270);
-                 polyPath(cr, {{x - 26, y + 20}, {x, y - 26}, {x + 26, y + 20}});
-                 fillStroke(cr, hex(0xffffff), 3);
-             }
-             for (int i = 0; i < 8; ++i) {  // future towers
-                 double x = rng.range(830, 960), y = rng.range(h / 2 + 40, h - 60);
-                 roundRect(cr, x - 10, y - 30, 20, 50, 4);
-                 fillStroke(cr, hex(0x8a90c0), 2.5);
-                 cairo_arc(cr, x, y - 22, 4, 0, 2 * M_PI);
-                 setc(cr, hex(0x5af0ff));
-                 cairo_fill(cr);
-             }
+             });
+             // the upper lands are crowded: small things between the turns of the path
+             const double upperTop = h - 75;
+             scatter(10, kDesertLeft + 25, w - 40, kForestTop + 20, upperTop, 25,
+                     [&](double x, double y) {  // desert dunes
+                         cairo_arc(cr, x, y + 8, 17, 1.1 * M_PI, 1.9 * M_PI);
+                         setc(cr, hex(0xc9955a));
+                         cairo_set_line_width(cr, 3.5);
+                         cairo_stroke(cr);
+                     });
+             scatter(12, kFutureRight + 20, kDesertLeft - 20, kForestTop + 20, upperTop, 25,
+                     [&](double x, double y) {  // ice peaks
+                         polyPath(cr, {{x - 14, y + 11}, {x, y - 14}, {x + 14, y + 11}});
+                         fillStroke(cr, hex(0xffffff), 2.5);
+                     });
+             scatter(12, 40, kFutureRight - 20, kForestTop + 20, upperTop, 24,
+                     [&](double x, double y) {  // future towers
+                         roundRect(cr, x - 6, y - 16, 12, 30, 3);
+                         fillStroke(cr, hex(0x8a90c0), 2);
+                         cairo_arc(cr, x, y - 11, 2.5, 0, 2 * M_PI);
+                         setc(cr, hex(0x5af0ff));
+                         cairo_fill(cr);
+                     });
              cairo_restore(cr);
-             cairo_path_destroy(island);
              // the path through the marks
              cairo_new_path(cr);
-             for (int i = 0; i < 20; ++i) cairo_line_to(cr, marks[i][0], h - marks[i][1]);
+             for (const StageMapMark& m : kStageMapMarks) cairo_line_to(cr, m.x, h - m.y);
              setc(cr, hex(0x8a5a2b));
              cairo_set_line_width(cr, 14);
              cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
@@ -325,9 +371,13 @@ void stageMap(Ctx& c) {
              cairo_set_dash(cr, nullptr, 0, 0);
              const char* names[4] = {"Vorpelin Forest", "Vidir Oruziz", "Dedade Vero",
                                      "Vidor Uvar"};
-             const double np[4][2] = {{270, 500}, {250, 60}, {770, 60}, {800, 330}};
+             // under the forest's path, and above the marks of the upper lands
+             const double np[4][2] = {{300, h - 62},
+                                      {(kDesertLeft + w) / 2, 44},
+                                      {(kFutureRight + kDesertLeft) / 2, 44},
+                                      {kFutureRight / 2 + 6, 44}};
              for (int i = 0; i < 4; ++i)
-                 text(cr, names[i], F_COMIC_BOLD, 30, np[i][0], np[i][1], {1, 1, 1}, INK, 3.5);
+                 text(cr, names[i], F_COMIC_BOLD, 26, np[i][0], np[i][1], {1, 1, 1}, INK, 3.5);
          }});
     f.push_back(
         labelButton("stage_button_back.png", 150, 64, hex(0xe8404a), "Back", "arrow_left", 28));

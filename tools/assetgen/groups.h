@@ -44,7 +44,7 @@ inline const std::vector<Group>& groups() {
         {"terrain_future",
          {"tools/assetgen/gen_terrain.cpp", "tools/assetgen/terrain.h"},
          genTerrainFuture},
-        {"menus", {"tools/assetgen/gen_menus.cpp"}, genMenus},
+        {"menus", {"tools/assetgen/gen_menus.cpp", "Classes/StageMapMarks.h"}, genMenus},
         {"shop",
          {"tools/assetgen/gen_shop.cpp", "tools/assetgen/gen_accessories.cpp"},
          genShopScreens},

@@ -35,16 +35,7 @@ public:
     PlaySession& operator=(const PlaySession&) = delete;
 
     // Makes level `number` (1 to 80) the catalogue's current level; false when it does not load.
-    bool selectLevel(int number) {
-        auto* catalogue = GlobalVariable::getInstance();
-        catalogue->currentLevelIndex = number - 1;
-        catalogue->currentLevelNumber = number;
-        const auto& records = Entity_UserData::getInstance()->levels;
-        const int stage = records.at(size_t(number - 1)).st;
-        catalogue->setTerrain(stage);
-        catalogue->currentStageKey = catalogue->stageKeys.at(size_t(stage - 1));
-        return catalogue->parseLevel(number - 1);
-    }
+    bool selectLevel(int number) { return GlobalVariable::getInstance()->selectLevel(number - 1); }
 
     engine::HeadlessRunner& runner() { return runner_; }
 

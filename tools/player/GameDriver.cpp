@@ -1,0 +1,291 @@
+#include "tools/player/GameDriver.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Dialog_BonusGem.h"
+#include "Dialog_Confirmation.h"
+#include "Dialog_GameplaySuccess.h"
+#include "Dialog_Pause.h"
+#include "Entity_UserData.h"
+#include "GlobalVariable.h"
+#include "Physics_VorpelinWorld.h"
+#include "Scene_Achievement.h"
+#include "Scene_Gameplay.h"
+#include "Scene_Loading.h"
+#include "Scene_Main.h"
+#include "Scene_Splash.h"
+#include "Scene_StageMap.h"
+#include "TutorialDialog.h"
+#include "VorpelinHero.h"
+#include "engine/Director.h"
+#include "engine/Label.h"
+
+namespace player {
+namespace {
+
+constexpr int kFramesPerSecond = 60;
+constexpr float kPulseSeconds = 0.3f;  // a button's press pulse, with a frame to spare
+constexpr int kDragFrames = 6;
+constexpr float kShotSeconds = 120;
+constexpr engine::Vec2 kNeutralPoint{512, 300};
+
+engine::Vec2 centreOf(const engine::Node& node) {
+    const engine::Size size = node.getContentSize();
+    return node.convertToWorldSpace({size.width / 2, size.height / 2});
+}
+
+bool visibleOnScreen(const engine::Node* node) {
+    for (; node; node = node->getParent())
+        if (!node->isVisible()) return false;
+    return true;
+}
+
+template <class Child>
+Child* childOf(engine::Node& parent) {
+    for (const auto& child : parent.getChildren())
+        if (auto* found = dynamic_cast<Child*>(child.get())) return found;
+    return nullptr;
+}
+
+}  // namespace
+
+GameDriver::GameDriver(FrameSource& frames, std::filesystem::path solutions)
+    : frames_(frames), solutions_(std::move(solutions)) {}
+
+// --- Time and touches ------------------------------------------------------------------------
+
+void GameDriver::step(int frames) {
+    for (int i = 0; i < frames; ++i)
+        if (!frames_.frame()) throw RunStopped();
+}
+
+void GameDriver::waitSeconds(float seconds) {
+    step(std::max(1, int(std::lround(seconds * kFramesPerSecond))));
+}
+
+void GameDriver::waitUntil(const std::function<bool()>& done, float seconds,
+                           const std::string& what) {
+    const int limit = int(seconds * kFramesPerSecond);
+    for (int frame = 0; frame < limit; ++frame) {
+        if (done()) return;
+        step();
+    }
+    if (!done()) throw Stuck("waited " + std::to_string(int(seconds)) + " s for " + what);
+}
+
+void GameDriver::tap(const engine::Node& node) {
+    tapAt(centreOf(node));
+}
+
+void GameDriver::tapAt(engine::Vec2 point) {
+    auto& director = engine::Director::instance();
+    director.touchesBegan({{0, point}});
+    step();
+    director.touchesEnded({{0, point}});
+    waitSeconds(kPulseSeconds);
+}
+
+void GameDriver::drag(engine::Vec2 from, engine::Vec2 to) {
+    auto& director = engine::Director::instance();
+    director.touchesBegan({{0, from}});
+    step();
+    for (int i = 1; i <= kDragFrames; ++i) {
+        const float t = float(i) / kDragFrames;
+        director.touchesMoved({{0, from + (to - from) * t}});
+        step();
+    }
+    director.touchesEnded({{0, to}});
+}
+
+void GameDriver::backKey() {
+    engine::Director::instance().backKeyPressed();
+    step();
+}
+
+Scene_Gameplay* GameDriver::gameplay() {
+    return running<Scene_Gameplay>();
+}
+
+void GameDriver::sight(const std::string& name) {
+    if (std::find(seen_.begin(), seen_.end(), name) != seen_.end()) return;
+    seen_.push_back(name);
+    if (onSight) onSight(name);
+}
+
+std::optional<levels::Solution> GameDriver::solutionOf(int level) const {
+    return levels::readSolution(solutions_, level);
+}
+
+// --- Start and main menu ---------------------------------------------------------------------
+
+void GameDriver::reachMainMenu() {
+    // The story runs about 25 s the first time; later it may be skipped.
+    waitUntil([] { return running<Scene_Splash>() != nullptr; }, 5, "the story");
+    waitSeconds(3.5f);
+    sight("story-logo");
+    waitUntil(
+        [] {
+            return running<Scene_Splash>() == nullptr ||
+                   visibleOnScreen(running<Scene_Splash>()->getSkipButton()) ||
+                   running<Scene_Splash>()->getStoryPictureCount() > 0;
+        },
+        20, "the comic");
+    if (Scene_Splash* story = running<Scene_Splash>()) {
+        waitSeconds(1);
+        sight("story-comic");
+        if (visibleOnScreen(story->getSkipButton())) tap(*story->getSkipButton());
+    }
+    waitUntil([] { return running<Scene_Loading>() != nullptr || running<Scene_Main>(); }, 40,
+              "the loading screen");
+    if (running<Scene_Loading>()) sight("loading");
+    waitUntil([] { return running<Scene_Main>() != nullptr; }, 30, "the main menu");
+    settleMainMenu();
+}
+
+void GameDriver::settleMainMenu() {
+    for (int round = 0; round < 20; ++round) {
+        if (auto* achievements = running<Scene_Achievement>()) {
+            waitSeconds(2);
+            sight("achievements-new");
+            tap(*achievements->getBackButton());
+            waitSeconds(0.5f);
+            continue;
+        }
+        Scene_Main* menu = running<Scene_Main>();
+        if (!menu) throw Stuck("the main menu went away");
+        waitSeconds(0.5f);
+        if (Dialog_BonusGem* bonus = menu->getBonusDialog(); bonus && visibleOnScreen(bonus)) {
+            waitUntil([bonus] { return !bonus->isBusy(); }, 5, "the bonus dialog to open");
+            sight("main-bonus");
+            tap(*bonus->getOkButton());
+            waitUntil([bonus] { return !visibleOnScreen(bonus); }, 5, "the bonus dialog to close");
+            continue;
+        }
+        if (auto* prompt = childOf<Dialog_Confirmation>(*menu); prompt && visibleOnScreen(prompt)) {
+            waitSeconds(0.5f);
+            sight("main-rate");
+            tap(*prompt->getCancelButton());
+            waitSeconds(0.5f);
+            continue;
+        }
+        if (menu->isBusy() || menu->isDialogShowing()) continue;
+        sight("main");
+        return;
+    }
+    throw Stuck("the main menu never settled");
+}
+
+void GameDriver::tapPlay() {
+    Scene_Main* menu = running<Scene_Main>();
+    if (!menu) throw Stuck("play is on the main menu");
+    tap(*menu->getPlayButton());
+    waitUntil([] { return running<Scene_StageMap>() != nullptr; }, 5, "the stage map");
+}
+
+// --- Levels ----------------------------------------------------------------------------------
+
+bool GameDriver::closeTutorial() {
+    Scene_Gameplay* screen = gameplay();
+    TutorialDialog* tutorial = screen ? childOf<TutorialDialog>(*screen) : nullptr;
+    if (!tutorial) return false;
+    for (int page = 0; page < 20 && tutorial->getParent(); ++page) {
+        waitUntil([tutorial] { return !tutorial->animating() || !tutorial->getParent(); }, 5,
+                  "a tutorial page");
+        if (!tutorial->getParent()) break;
+        sight("tutorial-" + std::to_string(tutorial->getPages().at(size_t(std::min<int>(
+                                tutorial->getPageIndex(), int(tutorial->getPages().size()) - 1)))));
+        tapAt(kNeutralPoint);
+        waitSeconds(0.4f);
+    }
+    return true;
+}
+
+void GameDriver::waitForReadyBoard() {
+    waitUntil(
+        [this] {
+            Scene_Gameplay* screen = gameplay();
+            if (!screen) return false;
+            if (childOf<TutorialDialog>(*screen)) {
+                closeTutorial();
+                return false;
+            }
+            return screen->getWorld()->isReady() && !screen->isAnimating() &&
+                   !screen->isDialogShown();
+        },
+        30, "the hero to stand ready");
+}
+
+void GameDriver::shoot(const levels::Shot& shot) {
+    Physics_VorpelinWorld* world = gameplay()->getWorld();
+    const engine::Vec2 hero = world->getHero()->getPosition();
+    drag(world->convertToWorldSpace(hero), world->convertToWorldSpace(shot.releasePoint(hero)));
+    waitUntil(
+        [] {
+            Scene_Gameplay* screen = gameplay();
+            if (!screen) return true;
+            Physics_VorpelinWorld* w = screen->getWorld();
+            return screen->getSuccessDialog()->isVisible() || screen->isDialogShown() ||
+                   (!w->isRunning() && w->isReady() && !screen->isAnimating());
+        },
+        kShotSeconds, "the shot to come to rest");
+}
+
+LevelPlay GameDriver::playLevel(bool openPause) {
+    // The level is the one whose mark the token walks to: the one after the frontier.
+    LevelPlay play;
+    play.level = Entity_UserData::getInstance()->fl + 1;
+    waitUntil([] { return running<Scene_Loading>() != nullptr || gameplay(); }, 10,
+              "the map to start a level");
+    waitUntil([] { return gameplay() != nullptr; }, 30, "the level to load");
+    play.stageKey = gameplay()->getWorld()->getStageFolder();
+    waitUntil(
+        [this, &play] {
+            closeTutorial();
+            if (auto* title = gameplay()->getTitleLabel()) play.title = title->getString();
+            return !play.title.empty();
+        },
+        30, "the level title");
+    waitSeconds(0.6f);
+    sight("gameplay-title");
+    waitForReadyBoard();
+    sight("gameplay");
+
+    if (openPause) {
+        tap(*gameplay()->getPauseButton());
+        Dialog_Pause* pause = gameplay()->getPauseDialog();
+        waitUntil([pause] { return pause->isShown(); }, 5, "the pause dialog");
+        play.pauseTitle = pause->getStageTitle()->getString();
+        sight("pause");
+        tap(*pause->getResumeButton());
+        waitUntil([] { return !gameplay()->isDialogShown(); }, 5, "the game to resume");
+        waitForReadyBoard();
+    }
+
+    const auto solution = solutionOf(play.level);
+    if (!solution) throw Stuck("no recorded solution for level " + std::to_string(play.level));
+    for (const levels::Shot& shot : solution->shots) {
+        waitForReadyBoard();
+        shoot(shot);
+        ++play.shots;
+        if (gameplay()->getSuccessDialog()->isVisible()) break;
+    }
+    Dialog_GameplaySuccess* success = gameplay()->getSuccessDialog();
+    waitUntil([success] { return success->isShown() && !success->isBusy(); }, 20,
+              "the success dialog of level " + std::to_string(play.level));
+    sight("success");
+    play.score = success->getTargetScore();
+    play.stars = success->getStarsDropped();
+    return play;
+}
+
+void GameDriver::tapNext() {
+    Scene_Gameplay* screen = gameplay();
+    if (!screen) throw Stuck("next is on the success dialog");
+    tap(*screen->getSuccessDialog()->getNextButton());
+    waitUntil([] { return running<Scene_StageMap>() != nullptr; }, 10, "the stage map");
+    waitSeconds(0.5f);
+    sight("stage-map");
+}
+
+}  // namespace player

@@ -1,0 +1,64 @@
+#include "tools/player/HeadlessGame.h"
+
+#include <chrono>
+#include <thread>
+
+#include "Entity_AllAchievement.h"
+#include "Entity_UserData.h"
+#include "GlobalVariable.h"
+#include "Util_SceneController.h"
+#include "Util_SoundManager.h"
+#include "engine/Director.h"
+#include "engine/TextureCache.h"
+
+namespace player {
+
+HeadlessGame::HeadlessGame(Options options)
+    : options_(std::move(options)),
+      bridgeHost_(options_.dataFolder,
+                  [this](const std::string& program, const std::string& argument) {
+                      launches_.push_back(program + " " + argument);
+                      return true;
+                  }) {}
+
+HeadlessGame::~HeadlessGame() {
+    engine::Director::instance().clearScenes();
+    host_.reset();
+    resetGameSingletons();
+}
+
+void HeadlessGame::resetGameSingletons() {
+    Util_SceneController::resetForTests();
+    Util_SoundManager::resetForTests();
+    GlobalVariable::resetForTests();
+    Entity_AllAchievement::resetForTests();
+    Entity_UserData::resetForTests();
+}
+
+bool HeadlessGame::start() {
+    resetGameSingletons();
+    engine::sdl::DesktopOptions options;
+    options.headless = true;
+    options.dataFolder = options_.dataFolder;
+    options.assetRoot = options_.assets;
+    host_ = std::make_unique<engine::sdl::DesktopHost>(options);
+    if (!host_->open()) return false;
+    bridgeHost_.attach(application_.hostClass());
+    return host_->launch(application_);
+}
+
+bool HeadlessGame::frame() {
+    // Pictures decode on the loader thread, which needs real time; virtual frames take none.
+    if (engine::Director::instance().textureCache().pendingLoads() > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    host_->runHeadlessFrame(false);
+    return !engine::Director::instance().isEnding();
+}
+
+bool HeadlessGame::picture(const std::string& name) {
+    if (options_.pictures.empty()) return false;
+    std::filesystem::create_directories(options_.pictures);
+    return host_->writeScreenshot(options_.pictures / (name + ".png"));
+}
+
+}  // namespace player
