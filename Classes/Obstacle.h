@@ -11,8 +11,10 @@ public:
 
     void setKind(int kind) { kind_ = kind; }
     int getKind() const { return kind_; }
-    // Water, grass and cracks lie flat under everything and never block the guide.
+    // Water, grass and cracks lie flat under everything.
     bool isSurface() const { return kind_ == 1 || kind_ == 2 || kind_ == 3; }
+    // Surfaces and speed pads are rolled over, so the guide runs straight across them.
+    bool isRolledOver() const { return isSurface() || kind_ == 9; }
     void setSimulationBody(b2Body* body);
     b2Body* getSimulationBody() const { return simulationBody_; }
 

@@ -93,6 +93,10 @@ std::shared_ptr<Gem> Physics_ObjectFactory::createGem(int kind, b2World* world,
     return gem;
 }
 
+int Physics_ObjectFactory::gemKindForRoll(int roll) {
+    return roll < 70000 ? 0 : roll < 85000 ? 1 : roll > 94999 ? 3 : 2;
+}
+
 std::vector<std::shared_ptr<Gem>> Physics_ObjectFactory::generateRandomGemToCurrentLevel(
     b2World* world, engine::Node* parent) {
     std::vector<std::shared_ptr<Gem>> gems;
@@ -101,7 +105,7 @@ std::vector<std::shared_ptr<Gem>> Physics_ObjectFactory::generateRandomGemToCurr
     int count = Function::random(1, level->row * level->column * 5);
     for (int i = 0; i < count; ++i) {
         int roll = Function::random(0, 100000);
-        int kind = roll < 70000 ? 0 : roll < 85000 ? 1 : roll > 94999 ? 3 : 2;
+        int kind = gemKindForRoll(roll);
         float x = float(Function::random(100, level->column * 1024 - 100) + 250);
         float y = float(Function::random(100, level->row * 600 - 100) + 250);
         auto gem = createGem(kind, world, {x, y});

@@ -24,6 +24,8 @@ public:
     static std::shared_ptr<Obstacle> createObstacle(const std::string& name, b2World* world,
                                                     engine::Vec2 point);
     static std::shared_ptr<Gem> createGem(int kind, b2World* world, engine::Vec2 point);
+    // The colour of a gem from its roll of 0 to 99,999.
+    static int gemKindForRoll(int roll);
     // Scatters gems over the current level into `parent`.
     static std::vector<std::shared_ptr<Gem>> generateRandomGemToCurrentLevel(b2World* world,
                                                                              engine::Node* parent);

@@ -30,6 +30,7 @@ using physics::FixtureTag;
 
 namespace {
 constexpr int kShockActionTag = 4201;
+const std::string kHideParticleKey = "hideParticlePowerUp";
 constexpr float kCameraMoveSeconds = 0.3f;
 const engine::Size kWindow{1024, 600};
 
@@ -333,7 +334,7 @@ void Physics_VorpelinWorld::addObstacle(const std::string& name, Vec2 point, flo
         return;
     }
     terrainBatch_->addChild(obstacle, 4);
-    if (guideActive_) {
+    if (guideActive_ && !obstacle->isRolledOver()) {
         obstacle->setSimulationBody(makeGuideCopy(obstacle->getB2Body(), obstacle.get()));
     }
 }
@@ -358,7 +359,8 @@ void Physics_VorpelinWorld::update(float dt) {
     hero_->updatePowerUpPosition();
     if (delegate_) delegate_->gameplayHeroPosition(hero_->getPosition());
     for (const auto& marble : marbles_) marble->updateExpressionAndShadowPosition();
-    if (isAllMarblesStop()) {
+    // A bomb still on its way belongs to this shot: its blast is stepped before the shot ends.
+    if (bombsInFlight_ == 0 && isAllMarblesStop()) {
         endShot();
         return;
     }
@@ -412,6 +414,20 @@ void Physics_VorpelinWorld::endShot() {
     removeOutsideMarbles();
 }
 
+// The camera moves, flights and timers of the board being rebuilt would otherwise finish on the
+// new board: score its marbles, clear its busy flag, unlock its touches.
+void Physics_VorpelinWorld::endSequences() {
+    stopCameraActions();
+    unschedule(kHideParticleKey);
+    powerUpParticle_->setVisible(false);
+    darkOverlay_->setVisible(false);
+    busy_ = false;
+    sequenceHoldsBusy_ = false;
+    sequenceHeld_ = false;
+    aiming_ = false;
+    bombsInFlight_ = 0;
+}
+
 // A camera move cut short must not leave the board zoomed by a shock.
 void Physics_VorpelinWorld::stopCameraActions() {
     bool shaking = getActionByTag(kShockActionTag) != nullptr;
@@ -441,6 +457,10 @@ void Physics_VorpelinWorld::pause() {
 
 void Physics_VorpelinWorld::resume() {
     scheduleUpdate();
+    if (sequenceHeld_) {
+        sequenceHeld_ = false;
+        startRemoveMarbleAnimation();
+    }
 }
 
 void Physics_VorpelinWorld::gemCollectedAnimation(const std::shared_ptr<Gem>& gem) {
@@ -499,9 +519,10 @@ Vec2 Physics_VorpelinWorld::clampIntoBoard(Vec2 candidate) const {
 void Physics_VorpelinWorld::setScale(float scale, Vec2 focus) {
     if (scale < kMinScale || scale > kMaxScale) return;
     const float old = getScale();
-    engine::Node::setScale(scale);
     if (scale == old) return;
+    // The board point under the focus, taken before the zoom so that it stays there.
     const Vec2 n = convertToNodeSpace(focus);
+    engine::Node::setScale(scale);
     const Vec2 position = getPosition();
     Vec2 candidate(position.x - n.x * (scale - old), position.y - n.y * (scale - old));
     if (candidate.x > 0 || candidate.x + boardExtent_.width * scale < kWindow.width) {
@@ -628,7 +649,11 @@ void Physics_VorpelinWorld::pan(const engine::Touch& touch) {
 void Physics_VorpelinWorld::onTouchesEnded(const engine::Touches& /*touches*/) {
     removeGuideArrow();
     touchDown_ = false;
-    if (busy_) return;
+    if (busy_) {
+        // The finger that aimed is gone; a later drag from elsewhere must not shoot.
+        aiming_ = false;
+        return;
+    }
     if (!running_ && aiming_) {
         releaseShot();
         aiming_ = false;
@@ -786,6 +811,11 @@ void Physics_VorpelinWorld::removeOutsideMarbles() {
 
 // The last saved in list order leaves first.
 void Physics_VorpelinWorld::startRemoveMarbleAnimation() {
+    // Paused by the owner's dialog: the next marble (or the win) waits for resume().
+    if (!isScheduled(kUpdateKey)) {
+        sequenceHeld_ = true;
+        return;
+    }
     if (marblesToRemove_.empty()) {
         finishRemoveMarbleAnimation();
         return;
@@ -914,7 +944,7 @@ void Physics_VorpelinWorld::usePowerUp(int id) {
     powerUpParticle_->setVisible(true);
     darkOverlay_->setVisible(true);
     scheduleOnce(
-        "hideParticlePowerUp", [this](float) { hideParticlePowerUp(); }, 1.0f);
+        kHideParticleKey, [this](float) { hideParticlePowerUp(); }, 1.0f);
     hero_->setActivePowerUp(id);
     if (id == VorpelinHero::kMagnet) createBigHeroBody(hero_->getPosition());
 }
@@ -965,6 +995,7 @@ void Physics_VorpelinWorld::createHeroClone(float vx, float vy) {
 }
 
 void Physics_VorpelinWorld::dropBom(Vec2 point) {
+    ++bombsInFlight_;
     auto bomb = engine::Sprite::createWithSpriteFrameName("bom_1.png");
     bomb->setPosition(point);
     powerUpBatch_->addChild(bomb);
@@ -977,6 +1008,7 @@ void Physics_VorpelinWorld::dropBom(Vec2 point) {
 }
 
 void Physics_VorpelinWorld::explosion(engine::Node& bomb) {
+    if (bombsInFlight_ > 0) --bombsInFlight_;
     sound().vibrate();
     sound().playExplosion();
     shockAnimation();
@@ -1022,9 +1054,10 @@ void Physics_VorpelinWorld::explosionFinish(engine::Node& blow) {
 // --- Bodies and teardown
 // -------------------------------------------------------------------------------
 
+// Box2D ends the body's live contacts as it destroys it; the tags stay on until then so that
+// the actors drop those pits and surfaces from their contact lists.
 void Physics_VorpelinWorld::destroyBody(b2Body* body) {
     if (!body) return;
-    physics::clearFixtureTags(body);
     body->GetWorld()->DestroyBody(body);
 }
 
@@ -1050,6 +1083,7 @@ void Physics_VorpelinWorld::destroyGuideCopy(Vorpelin& marble) {
 void Physics_VorpelinWorld::resetAll() {
     // Teardown is not play: no surface effects, pit animations or sounds from it.
     world_->SetContactListener(nullptr);
+    endSequences();
     // A marble between two steps of the saved-marble sequence is owned only by the nodes
     // cleared below; every actor with a body lives until its body is gone.
     std::vector<std::shared_ptr<engine::Node>> bodyOwners;
@@ -1069,6 +1103,11 @@ void Physics_VorpelinWorld::resetAll() {
     }
     for (auto it = clones_.rbegin(); it != clones_.rend(); ++it) dropActor(**it);
     clones_.clear();
+    // A saved marble on its way up belongs to the layer, not to a list.
+    const auto children = getChildren();
+    for (const auto& child : children) {
+        if (auto* flying = dynamic_cast<Vorpelin*>(child.get())) dropActor(*flying);
+    }
     for (const auto& marble : marbles_) {
         marble->setSimulationBody(nullptr);
         dropActor(*marble);

@@ -165,6 +165,7 @@ private:
     void destroyActorBody(engine::PhysicsSprite& actor);
     void destroyGuideCopy(Vorpelin& marble);
     void stopCameraActions();
+    void endSequences();
     // Wraps a callback so that it does nothing once this board is gone.
     std::function<void()> guarded(std::function<void()> callback);
 
@@ -192,6 +193,10 @@ private:
     bool guideActive_ = false;
     // A scripted sequence (saved marbles, drop-in) keeps `busy_` through its camera moves.
     bool sequenceHoldsBusy_ = false;
+    // The saved-marble sequence waits at its next step while the board is paused.
+    bool sequenceHeld_ = false;
+    // Bombs dropped and not yet exploded.
+    int bombsInFlight_ = 0;
     float shockBaseScale_ = 1;
 
     engine::Size boardExtent_;

@@ -328,6 +328,7 @@ void Scene_Gameplay::resetData() {
     setBlinking(*guideIcon_, guideBlinking_, record->arrowCount <= 0, kQuickBlinkSeconds);
 
     const bool locked = powerUpsLocked();
+    iconsLocked_ = locked;
     for (size_t i = 0; i < powerUpIcons_.size(); ++i) {
         const int count = record->getPowerUpCount(int(i) + 1);
         powerUpIcons_[i]->setCount(count);
@@ -348,7 +349,12 @@ void Scene_Gameplay::setBlinking(engine::Node& node, bool& blinkingNow, bool sho
 }
 
 void Scene_Gameplay::updateRunningScore(float) {
-    if (displayedScore_ == score_) return;
+    if (displayedScore_ == score_) {
+        // The board's drop-ins, camera moves and Shadow shots end without telling the screen;
+        // the power-up icons follow the lock here.
+        if (powerUpsLocked() != iconsLocked_) resetData();
+        return;
+    }
     displayedScore_ =
         displayedScore_ < score_ ? std::min(displayedScore_ + kScoreCountStep, score_) : score_;
     resetData();

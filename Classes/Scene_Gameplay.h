@@ -170,6 +170,8 @@ private:
     bool lifeBlinking_ = false;
     bool guideBlinking_ = false;
     bool pauseBlinking_ = false;
+    // The power-up lock the icons show.
+    bool iconsLocked_ = true;
 
     std::shared_ptr<Dialog_GameplayFail> failDialog_;
     std::shared_ptr<Dialog_GameplaySuccess> successDialog_;

@@ -182,6 +182,17 @@ TEST_F(ShapeFileTest, GemsOnAOneScreenLevelAreFewAndWellInside) {
     EXPECT_EQ(parent->getChildrenCount(), size_t(box2d.GetBodyCount()));
 }
 
+// Of 100,000 rolls: 70 % green, 15 % blue, 10 % red, 5 % gold.
+TEST(GemKindTest, RollThresholdsGiveTheColoursTheirShares) {
+    struct Case {
+        int roll, kind;
+    };
+    for (Case c : {Case{0, 0}, Case{69999, 0}, Case{70000, 1}, Case{84999, 1}, Case{85000, 2},
+                   Case{94999, 2}, Case{95000, 3}, Case{99999, 3}}) {
+        EXPECT_EQ(Physics_ObjectFactory::gemKindForRoll(c.roll), c.kind) << c.roll;
+    }
+}
+
 TEST_F(ShapeFileTest, PitAnimationsFollowTheCurrentStage) {
     struct Case {
         const char* stage;

@@ -1,4 +1,5 @@
 #include <box2d/box2d.h>
+#include <algorithm>
 
 #include "BoardFixture.h"
 #include "Gem.h"
@@ -43,6 +44,25 @@ TEST_F(WorldTest, ScaleOutsideHalfToOneAndAHalfIsIgnored) {
         world->setScale(1.0f, {512, 300});
         world->setScale(c.asked, {512, 300});
         EXPECT_FLOAT_EQ(world->getScale(), c.expected) << "asked " << c.asked;
+    }
+}
+
+TEST_F(WorldTest, ZoomKeepsThePointUnderTheFocusStill) {
+    build(level(3, 3, {1500, 1000}));
+    struct Case {
+        float from, to;
+        Vec2 focus;
+    };
+    for (Case c : {Case{1.0f, 1.2f, {512, 300}}, Case{1.2f, 1.0f, {512, 300}},
+                   Case{1.0f, 1.5f, {100, 500}}, Case{1.5f, 0.8f, {900, 120}}}) {
+        world->setScale(c.from, {0, 0});
+        world->setPosition({-1200, -700});
+        const Vec2 underFocus = world->convertToNodeSpace(c.focus);
+        world->setScale(c.to, c.focus);
+        ASSERT_FLOAT_EQ(world->getScale(), c.to);
+        const Vec2 now = world->convertToWorldSpace(underFocus);
+        EXPECT_NEAR(now.x, c.focus.x, 0.01f) << c.from << " -> " << c.to;
+        EXPECT_NEAR(now.y, c.focus.y, 0.01f) << c.from << " -> " << c.to;
     }
 }
 
@@ -105,6 +125,36 @@ TEST_F(WorldTest, GuideDotsPreviewTheHerosPathWithoutMovingIt) {
     EXPECT_EQ(hero().getPosition(), Vec2(400, 550));
     runner.touchUp(screen({340, 550}));
     EXPECT_FALSE(world->getDotBatch()->isVisible());
+}
+
+// 50 m/s to the right for 0.2 s; each patch lies across the path 60 points ahead of the hero.
+TEST_F(WorldTest, GuideRunsOverEverySurfaceAndBouncesOnlyOffSolidObstacles) {
+    struct Case {
+        const char* obstacle;
+        bool solid;
+    };
+    for (Case c : {Case{"pool", false}, Case{"lawn", false}, Case{"cracks", false},
+                   Case{"pad", false}, Case{"wall", true}}) {
+        Entity_UserData::getInstance()->arrowCount = 1;
+        Entity_Level l = level(2, 1, {600, 550});
+        l.obstacles.push_back({c.obstacle, {760, 550}, 0});
+        build(l);
+        drag({-150, 0}, false);
+        ASSERT_TRUE(world->getDotBatch()->isVisible());
+        float furthest = 0;
+        for (const auto& dot : world->getDots()) furthest = std::max(furthest, dot->getPositionX());
+        const float last = world->getDots().back()->getPositionX();
+        if (c.solid) {
+            EXPECT_LT(furthest, 760) << c.obstacle;
+            EXPECT_LT(last, furthest) << c.obstacle << ": the dots turn back";
+        } else {
+            EXPECT_GT(last, 850) << c.obstacle << ": the dots run straight on";
+            EXPECT_FLOAT_EQ(last, furthest) << c.obstacle;
+        }
+        runner.touchUp(screen({600, 550}));
+        world.reset();
+        engine::Director::instance().clearScenes();
+    }
 }
 
 TEST_F(WorldTest, ReleaseMustBeFartherThanFiftyPointsAndSetsAThirdOfTheDrag) {
@@ -302,6 +352,26 @@ TEST_F(WorldTest, TouchesAreIgnoredWhileBusy) {
     EXPECT_FALSE(world->isBusy()) << "arming blocks the board for one second";
     drag({-100, 0});
     EXPECT_TRUE(world->isRunning());
+}
+
+// The finger that started an aim lifts while arming makes the board busy: that aim is over.
+TEST_F(WorldTest, AFingerLiftedWhileBusyEndsTheAim) {
+    build(level(2, 1, {600, 550}));
+    runner.touchDown(screen(hero().getPosition()));
+    ASSERT_TRUE(world->isAiming());
+    world->usePowerUp(VorpelinHero::kBom);
+    runner.touchUp(screen(hero().getPosition()));
+    EXPECT_FALSE(world->isAiming());
+    runner.runFor(1.05f);
+    ASSERT_TRUE(world->isReady());
+
+    // A drag that starts far from the hero pans the view; it shoots nothing.
+    runner.touchDown({900, 100});
+    runner.touchMove({600, 100});
+    runner.touchUp({600, 100});
+    EXPECT_FALSE(world->isRunning());
+    EXPECT_EQ(delegate.count("shoot"), 0);
+    EXPECT_EQ(heroVelocity(), b2Vec2(0, 0));
 }
 
 }  // namespace
