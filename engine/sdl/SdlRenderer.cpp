@@ -2,6 +2,7 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/Log.h"
@@ -45,13 +46,94 @@ SDL_BlendMode toSdl(BlendMode blend) {
     return blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
 }
 
+// The first pixel whose centre lies at or past `edge`.
+int coveredFrom(float edge) {
+    return int(std::ceil(edge - 0.5f));
+}
+
 }  // namespace
+
+SDL_Rect QuadCopy::pixels() const {
+    const int left = coveredFrom(centre.x - width / 2);
+    const int top = coveredFrom(centre.y - height / 2);
+    return {left, top, coveredFrom(centre.x + width / 2) - left,
+            coveredFrom(centre.y + height / 2) - top};
+}
+
+std::optional<QuadCopy> asCopy(const SDL_Vertex* corners, int textureWidth, int textureHeight) {
+    SDL_FPoint s[4];
+    for (int k = 0; k < 4; ++k) {
+        s[k] = {corners[k].tex_coord.x * float(textureWidth),
+                corners[k].tex_coord.y * float(textureHeight)};
+    }
+    const float ax = s[1].x - s[0].x, ay = s[1].y - s[0].y;  // texels along the bottom edge
+    const float bx = s[3].x - s[0].x, by = s[3].y - s[0].y;  // texels up the left edge
+    constexpr float kTexel = 1e-3f;
+    if (!((close(ax, 0, kTexel) || close(ay, 0, kTexel)) &&
+          (close(bx, 0, kTexel) || close(by, 0, kTexel)))) {
+        return std::nullopt;  // a slanted part of the texture
+    }
+    const float det = ax * by - bx * ay;
+    if (!(std::abs(det) > kTexel)) return std::nullopt;
+    const SDL_FPoint p0 = corners[0].position;
+    const float px1 = corners[1].position.x - p0.x, py1 = corners[1].position.y - p0.y;
+    const float px3 = corners[3].position.x - p0.x, py3 = corners[3].position.y - p0.y;
+    // The linear map from texels to pixels; its columns are where the texel axes go.
+    const float l00 = (px1 * by - px3 * ay) / det;
+    const float l01 = (px3 * ax - px1 * bx) / det;
+    const float l10 = (py1 * by - py3 * ay) / det;
+    const float l11 = (py3 * ax - py1 * bx) / det;
+    const float dx2 = s[2].x - s[0].x, dy2 = s[2].y - s[0].y;
+    if (!close(corners[2].position.x, p0.x + l00 * dx2 + l01 * dy2, 0.05f) ||
+        !close(corners[2].position.y, p0.y + l10 * dx2 + l11 * dy2, 0.05f)) {
+        return std::nullopt;  // not a parallelogram
+    }
+    const float scaleX = std::hypot(l00, l10);
+    const float scaleY = std::hypot(l01, l11);
+    if (scaleX < 1e-4f || scaleY < 1e-4f) return std::nullopt;
+    if (std::abs(l00 * l01 + l10 * l11) > 1e-3f * scaleX * scaleY) return std::nullopt;  // sheared
+
+    QuadCopy copy;
+    const float left = std::min({s[0].x, s[1].x, s[2].x, s[3].x});
+    const float top = std::min({s[0].y, s[1].y, s[2].y, s[3].y});
+    const float right = std::max({s[0].x, s[1].x, s[2].x, s[3].x});
+    const float bottom = std::max({s[0].y, s[1].y, s[2].y, s[3].y});
+    copy.source = {int(std::lround(left)), int(std::lround(top)),
+                   int(std::lround(right)) - int(std::lround(left)),
+                   int(std::lround(bottom)) - int(std::lround(top))};
+    if (!close(float(copy.source.x), left, 0.01f) || !close(float(copy.source.y), top, 0.01f) ||
+        !close(float(copy.source.x + copy.source.w), right, 0.01f) ||
+        !close(float(copy.source.y + copy.source.h), bottom, 0.01f)) {
+        return std::nullopt;  // copies take whole texels only
+    }
+    const float angle = std::atan2(l10, l00);
+    // How far the texel y axis runs along the turned picture's own downward axis.
+    const bool mirrored = -std::sin(angle) * l01 + std::cos(angle) * l11 < 0;
+    copy.degrees = radiansToDegrees(angle);
+    copy.flip = mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE;
+    if (mirrored && close(float(std::abs(copy.degrees)), 180, 1e-3f)) {
+        copy.degrees = 0;
+        copy.flip = SDL_FLIP_HORIZONTAL;
+    }
+    if (close(float(copy.degrees), 0, 1e-3f)) copy.degrees = 0;
+    copy.scaleX = scaleX;
+    copy.scaleY = scaleY;
+    copy.width = scaleX * float(copy.source.w);
+    copy.height = scaleY * float(copy.source.h);
+    float centreX = 0, centreY = 0;
+    for (int k = 0; k < 4; ++k) {
+        centreX += corners[k].position.x / 4;
+        centreY += corners[k].position.y / 4;
+    }
+    copy.centre = {centreX, centreY};
+    return copy;
+}
 
 SdlRenderer::SdlRenderer(RendererHandle renderer) : renderer_(std::move(renderer)) {
     SDL_SetRenderDrawBlendMode(renderer_.get(), SDL_BLENDMODE_BLEND);
     SDL_RendererInfo info;
-    quadCopies_ = SDL_GetRendererInfo(renderer_.get(), &info) == 0 &&
-                  (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    software_ = SDL_GetRendererInfo(renderer_.get(), &info) == 0 &&
+                (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 void SdlRenderer::setQuadCopies(bool on) {
@@ -78,9 +160,9 @@ void SdlRenderer::beginFrame(const Viewport& viewport, Size designSize) {
 }
 
 void SdlRenderer::setClip(const Rect& pixels) {
-    SDL_Rect clip{int(std::lround(pixels.origin.x)), int(std::lround(pixels.origin.y)),
-                  int(std::lround(pixels.size.width)), int(std::lround(pixels.size.height))};
-    SDL_RenderSetClipRect(renderer_.get(), &clip);
+    clip_ = {int(std::lround(pixels.origin.x)), int(std::lround(pixels.origin.y)),
+             int(std::lround(pixels.size.width)), int(std::lround(pixels.size.height))};
+    SDL_RenderSetClipRect(renderer_.get(), &clip_);
 }
 
 void SdlRenderer::setBatching(bool on) {
@@ -120,88 +202,161 @@ void SdlRenderer::drawTriangles(const Texture* texture, const Vertex* vertices, 
 void SdlRenderer::flush() {
     if (vertices_.empty()) return;
     SDL_Texture* sdlTexture = pendingTexture_ ? prepareTexture(*pendingTexture_) : nullptr;
-    if (sdlTexture) {
-        SDL_SetTextureBlendMode(sdlTexture, toSdl(pendingBlend_));
-    } else {
-        SDL_SetRenderDrawBlendMode(renderer_.get(), toSdl(pendingBlend_));
-    }
-    if (sdlTexture && quadCopies_ && !pendingTexture_->isSmooth() &&
-        isQuadList(indices_, vertices_.size())) {
-        std::vector<SDL_Vertex> rest;
-        std::vector<int> restIndices;
-        for (size_t first = 0; first < vertices_.size(); first += 4) {
-            if (tryCopyQuad(sdlTexture, *pendingTexture_, &vertices_[first])) continue;
-            for (int corner : kQuadCorners) restIndices.push_back(int(rest.size()) + corner);
-            rest.insert(rest.end(), vertices_.begin() + long(first),
-                        vertices_.begin() + long(first) + 4);
+    if (!pendingTexture_ || sdlTexture) {
+        const bool quads = isQuadList(indices_, vertices_.size());
+        if (quads) snapOneToOneQuads();
+        if (software_) {
+            drawSoftware(sdlTexture, quads);
+        } else {
+            submitGeometry(sdlTexture, vertices_, indices_);
         }
-        vertices_ = std::move(rest);
-        indices_ = std::move(restIndices);
-    }
-    if (!vertices_.empty() && (!pendingTexture_ || sdlTexture)) {
-        if (sdlTexture) {
-            // Colour comes from the vertices; clear what a copy may have left on the texture.
-            SDL_SetTextureColorMod(sdlTexture, 255, 255, 255);
-            SDL_SetTextureAlphaMod(sdlTexture, 255);
-        }
-        if (SDL_RenderGeometry(renderer_.get(), sdlTexture, vertices_.data(), int(vertices_.size()),
-                               indices_.data(), int(indices_.size())) != 0) {
-            logError("SDL_RenderGeometry failed: %s", SDL_GetError());
-        }
-        ++submissions_;
     }
     vertices_.clear();
     indices_.clear();
     pendingTexture_ = nullptr;
 }
 
-// A rectangle (turned any way, not mirrored) showing an upright texture rectangle in one colour
-// is drawn as a copy; anything else stays geometry.
-bool SdlRenderer::tryCopyQuad(SDL_Texture* texture, const Texture& source,
-                              const SDL_Vertex* corners) {
-    const SDL_FPoint p0 = corners[0].position;
-    const SDL_FPoint p1 = corners[1].position;
-    const SDL_FPoint p2 = corners[2].position;
-    const SDL_FPoint p3 = corners[3].position;
-    const float ax = p1.x - p0.x, ay = p1.y - p0.y;  // along the bottom edge
-    const float bx = p3.x - p0.x, by = p3.y - p0.y;  // up the left edge
-    const float width = std::hypot(ax, ay);
-    const float height = std::hypot(bx, by);
-    if (width < 1 || height < 1) return false;
-    if (!close(ax * bx + ay * by, 0, 0.01f * width * height)) return false;  // not square-cornered
-    if (ax * by - ay * bx >= 0) return false;                                // mirrored
-    if (!close(p2.x, p0.x + ax + bx, 0.05f) || !close(p2.y, p0.y + ay + by, 0.05f)) return false;
+// Quads that show their texels one to one, unturned, move to whole pixels: sharp on every
+// back end, and the same pixels whether they are copied or drawn as triangles.
+void SdlRenderer::snapOneToOneQuads() {
+    if (!pendingTexture_) return;
+    for (size_t first = 0; first < vertices_.size(); first += 4) {
+        SDL_Vertex* corners = &vertices_[first];
+        const std::optional<QuadCopy> copy =
+            asCopy(corners, pendingTexture_->width(), pendingTexture_->height());
+        if (!copy || !copy->oneToOne()) continue;
+        const float left = copy->centre.x - copy->width / 2;
+        const float top = copy->centre.y - copy->height / 2;
+        const float dx = std::round(left) - left;
+        const float dy = std::round(top) - top;
+        for (int k = 0; k < 4; ++k) {
+            corners[k].position.x += dx;
+            corners[k].position.y += dy;
+        }
+    }
+}
+
+void SdlRenderer::submitGeometry(SDL_Texture* texture, const std::vector<SDL_Vertex>& vertices,
+                                 const std::vector<int>& indices) {
+    if (indices.empty()) return;
+    if (texture) {
+        // Colour comes from the vertices; clear what a copy may have left on the texture.
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture, 255);
+        SDL_SetTextureBlendMode(texture, toSdl(pendingBlend_));
+    } else {
+        SDL_SetRenderDrawBlendMode(renderer_.get(), toSdl(pendingBlend_));
+    }
+    if (SDL_RenderGeometry(renderer_.get(), texture, vertices.data(), int(vertices.size()),
+                           indices.data(), int(indices.size())) != 0) {
+        logError("SDL_RenderGeometry failed: %s", SDL_GetError());
+    }
+    ++submissions_;
+}
+
+// The software renderer copies or fills every quad it can; the rest become triangles cut to
+// the clip area (see TriangleClipper). Pieces are submitted before each copy, keeping the order.
+void SdlRenderer::drawSoftware(SDL_Texture* texture, bool quads) {
+    pieceVertices_.clear();
+    pieceIndices_.clear();
+    auto cut = [&](size_t firstIndex, size_t count) {
+        for (size_t i = firstIndex; i + 3 <= firstIndex + count; i += 3) {
+            clipper_.clip(vertices_[size_t(indices_[i])], vertices_[size_t(indices_[i + 1])],
+                          vertices_[size_t(indices_[i + 2])], clip_, pieceVertices_, pieceIndices_);
+        }
+    };
+    auto submitPieces = [&] {
+        submitGeometry(texture, pieceVertices_, pieceIndices_);
+        pieceVertices_.clear();
+        pieceIndices_.clear();
+    };
+    if (!quads) {
+        cut(0, indices_.size());
+        submitPieces();
+        return;
+    }
+    for (size_t first = 0; first < vertices_.size(); first += 4) {
+        const SDL_Vertex* corners = &vertices_[first];
+        if (!touchesClip(corners)) continue;
+        const bool oneColour = sameColour(corners[0].color, corners[1].color) &&
+                               sameColour(corners[0].color, corners[2].color) &&
+                               sameColour(corners[0].color, corners[3].color);
+        if (oneColour && corners[0].color.a == 0) continue;
+        if (oneColour && quadCopies_) {
+            if (!texture) {
+                if (const std::optional<SDL_Rect> rect = asFillRect(corners)) {
+                    submitPieces();
+                    fillRect(*rect, corners[0].color);
+                    continue;
+                }
+            } else if (const std::optional<QuadCopy> copy =
+                           asCopy(corners, pendingTexture_->width(), pendingTexture_->height());
+                       copy && canCopy(*copy)) {
+                submitPieces();
+                copyQuad(texture, *copy, corners[0].color);
+                continue;
+            }
+        }
+        cut(first / 4 * 6, 6);
+    }
+    submitPieces();
+}
+
+bool SdlRenderer::touchesClip(const SDL_Vertex* corners) const {
+    float minX = corners[0].position.x, maxX = minX;
+    float minY = corners[0].position.y, maxY = minY;
     for (int k = 1; k < 4; ++k) {
-        if (!sameColour(corners[k].color, corners[0].color)) return false;
+        minX = std::min(minX, corners[k].position.x);
+        maxX = std::max(maxX, corners[k].position.x);
+        minY = std::min(minY, corners[k].position.y);
+        maxY = std::max(maxY, corners[k].position.y);
     }
-    const SDL_FPoint lowLeft = corners[0].tex_coord;
-    const SDL_FPoint upRight = corners[2].tex_coord;
-    if (corners[1].tex_coord.x != upRight.x || corners[1].tex_coord.y != lowLeft.y ||
-        corners[3].tex_coord.x != lowLeft.x || corners[3].tex_coord.y != upRight.y ||
-        upRight.x <= lowLeft.x || upRight.y >= lowLeft.y) {
-        return false;  // stored turned, flipped or stretched across the texture
-    }
-    const float left = lowLeft.x * float(source.width());
-    const float top = upRight.y * float(source.height());
-    const float right = upRight.x * float(source.width());
-    const float bottom = lowLeft.y * float(source.height());
-    const SDL_Rect from{int(std::lround(left)), int(std::lround(top)),
-                        int(std::lround(right - left)), int(std::lround(bottom - top))};
-    if (!close(float(from.x), left, 0.01f) || !close(float(from.y), top, 0.01f) ||
-        !close(float(from.w), right - left, 0.01f) || !close(float(from.h), bottom - top, 0.01f)) {
-        return false;  // copies take whole texels only
-    }
-    const float centreX = p0.x + (ax + bx) / 2;
-    const float centreY = p0.y + (ay + by) / 2;
-    const SDL_FRect to{centreX - width / 2, centreY - height / 2, width, height};
-    const SDL_Color colour = corners[0].color;
+    return maxX > float(clip_.x) && minX < float(clip_.x + clip_.w) && maxY > float(clip_.y) &&
+           minY < float(clip_.y + clip_.h);
+}
+
+// An upright rectangle: the pixels whose centres it covers, as the triangles would fill them.
+std::optional<SDL_Rect> SdlRenderer::asFillRect(const SDL_Vertex* corners) const {
+    const SDL_FPoint p0 = corners[0].position, p1 = corners[1].position;
+    const SDL_FPoint p2 = corners[2].position, p3 = corners[3].position;
+    const bool alongX = p0.y == p1.y && p2.y == p3.y && p0.x == p3.x && p1.x == p2.x;
+    const bool alongY = p0.x == p1.x && p2.x == p3.x && p0.y == p3.y && p1.y == p2.y;
+    if (!alongX && !alongY) return std::nullopt;
+    const int left = coveredFrom(std::min({p0.x, p1.x, p2.x}));
+    const int right = coveredFrom(std::max({p0.x, p1.x, p2.x}));
+    const int top = coveredFrom(std::min({p0.y, p1.y, p2.y}));
+    const int bottom = coveredFrom(std::max({p0.y, p1.y, p2.y}));
+    return SDL_Rect{left, top, right - left, bottom - top};
+}
+
+void SdlRenderer::fillRect(const SDL_Rect& rect, SDL_Color colour) {
+    if (rect.w <= 0 || rect.h <= 0) return;
+    SDL_SetRenderDrawBlendMode(renderer_.get(), toSdl(pendingBlend_));
+    SDL_SetRenderDrawColor(renderer_.get(), colour.r, colour.g, colour.b, colour.a);
+    SDL_RenderFillRect(renderer_.get(), &rect);
+    ++submissions_;
+}
+
+// Copies are exact when unscaled (SDL clips them texel for texel) and when scaled inside the
+// clip area; SDL clips a scaled copy by rounding, which shifts it. Turned copies cost more than
+// the triangles on the software renderer, so those stay triangles.
+bool SdlRenderer::canCopy(const QuadCopy& copy) const {
+    if (copy.oneToOne()) return true;
+    if (!copy.upright()) return false;
+    const SDL_Rect to = copy.pixels();
+    return to.x >= clip_.x && to.y >= clip_.y && to.x + to.w <= clip_.x + clip_.w &&
+           to.y + to.h <= clip_.y + clip_.h;
+}
+
+void SdlRenderer::copyQuad(SDL_Texture* texture, const QuadCopy& copy, SDL_Color colour) {
     SDL_SetTextureColorMod(texture, colour.r, colour.g, colour.b);
     SDL_SetTextureAlphaMod(texture, colour.a);
-    const double angle = radiansToDegrees(std::atan2(ay, ax));
-    if (SDL_RenderCopyExF(renderer_.get(), texture, &from, &to, angle, nullptr, SDL_FLIP_NONE) != 0)
-        return false;
+    SDL_SetTextureBlendMode(texture, toSdl(pendingBlend_));
+    const SDL_Rect to = copy.pixels();
+    if (to.w > 0 && to.h > 0 && SDL_RenderCopy(renderer_.get(), texture, &copy.source, &to) != 0) {
+        logError("SDL_RenderCopy failed: %s", SDL_GetError());
+    }
     ++submissions_;
-    return true;
 }
 
 SDL_Texture* SdlRenderer::prepareTexture(const Texture& texture) {
@@ -250,6 +405,7 @@ SurfaceHandle SdlRenderer::renderDesignFrame(Node* scene, Size designSize) {
     SDL_Rect previousClip;
     SDL_RenderGetClipRect(renderer_.get(), &previousClip);
     const bool hadClip = SDL_RenderIsClipEnabled(renderer_.get());
+    const SDL_Rect previousClipArea = clip_;
 
     SDL_SetRenderTarget(renderer_.get(), target.get());
     Viewport oneToOne;
@@ -273,6 +429,7 @@ SurfaceHandle SdlRenderer::renderDesignFrame(Node* scene, Size designSize) {
     origin_ = previousOrigin;
     designHeight_ = previousHeight;
     SDL_RenderSetClipRect(renderer_.get(), hadClip ? &previousClip : nullptr);
+    clip_ = previousClipArea;
     return image;
 }
 

@@ -1,22 +1,52 @@
 #pragma once
 // The desktop renderer. Consecutive triangles that share a texture and blend mode are collected
-// into one SDL_RenderGeometry call. On the software renderer, plain quads (an upright or turned
-// rectangle in one colour) of unsmoothed textures go through SDL_RenderCopyEx instead. Measured
-// with 1,000 sprites (bench_render_batch): software geometry 21-23 ms batched, 22-24 ms one call
-// each; copies 14-15 ms unsmoothed but 28 ms smoothed; accelerated: geometry batched is fastest.
+// into one SDL_RenderGeometry call. Quads that show their texels one to one, unturned, are moved
+// to whole pixels on every back end.
+//
+// SDL 2.26's software renderer draws big textured triangles from the wrong texels and reads past
+// the texture for vertices far outside the target. There, upright one-colour quads are copies
+// (SDL_RenderCopy) or fills, and everything else is cut into small triangles inside the clip
+// area (TriangleClipper).
+#include <cmath>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/Director.h"
 #include "engine/Renderer.h"
 #include "engine/sdl/SdlHandles.h"
+#include "engine/sdl/TriangleClipper.h"
 
 namespace engine {
 class Node;
 }
 
 namespace engine::sdl {
+
+/// A quad seen as SDL would copy it: whole source texels into a rectangle of `width` x `height`
+/// pixels around `centre`, then turned `degrees` clockwise and mirrored by `flip`.
+struct QuadCopy {
+    SDL_Rect source{};
+    SDL_FPoint centre{};
+    float width = 0;
+    float height = 0;
+    float scaleX = 1;  ///< pixels per texel
+    float scaleY = 1;
+    double degrees = 0;
+    SDL_RendererFlip flip = SDL_FLIP_NONE;
+
+    bool upright() const { return degrees == 0 && flip == SDL_FLIP_NONE; }
+    bool oneToOne() const {
+        return upright() && std::abs(scaleX - 1) < 1e-3f && std::abs(scaleY - 1) < 1e-3f;
+    }
+    /// The pixels an upright copy covers (those whose centres lie inside it).
+    SDL_Rect pixels() const;
+};
+
+/// The copy that draws the same picture as a quad (corners lower-left, lower-right, upper-right,
+/// upper-left, in pixels), or none when the quad is sheared or shows part texels.
+std::optional<QuadCopy> asCopy(const SDL_Vertex* corners, int textureWidth, int textureHeight);
 
 class SdlRenderer final : public Renderer {
 public:
@@ -41,8 +71,7 @@ public:
 
     /// Off: every drawTriangles call is submitted on its own (for measuring).
     void setBatching(bool on);
-    /// Plain quads of unsmoothed textures as SDL_RenderCopyEx (default: on for the software
-    /// renderer only).
+    /// Off: the software renderer draws every quad as triangles too (for measuring).
     void setQuadCopies(bool on);
     /// SDL geometry submissions since beginFrame.
     unsigned submissionCount() const { return submissions_; }
@@ -50,7 +79,15 @@ public:
 
 private:
     void flush();
-    bool tryCopyQuad(SDL_Texture* texture, const Texture& source, const SDL_Vertex* corners);
+    void snapOneToOneQuads();
+    void submitGeometry(SDL_Texture* texture, const std::vector<SDL_Vertex>& vertices,
+                        const std::vector<int>& indices);
+    void drawSoftware(SDL_Texture* texture, bool quads);
+    bool touchesClip(const SDL_Vertex* corners) const;
+    std::optional<SDL_Rect> asFillRect(const SDL_Vertex* corners) const;
+    void fillRect(const SDL_Rect& rect, SDL_Color colour);
+    bool canCopy(const QuadCopy& copy) const;
+    void copyQuad(SDL_Texture* texture, const QuadCopy& copy, SDL_Color colour);
     SDL_Texture* prepareTexture(const Texture& texture);
     SDL_FPoint toPixels(Vec2 designPoint) const;
     void setClip(const Rect& pixels);
@@ -63,12 +100,17 @@ private:
     Vec2 origin_;
     float designHeight_ = 0;
 
+    bool software_ = false;
+    SDL_Rect clip_{};
     bool batching_ = true;
-    bool quadCopies_ = false;
+    bool quadCopies_ = true;
     const Texture* pendingTexture_ = nullptr;
     BlendMode pendingBlend_ = BlendMode::Normal;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
+    TriangleClipper clipper_;
+    std::vector<SDL_Vertex> pieceVertices_;
+    std::vector<int> pieceIndices_;
     unsigned submissions_ = 0;
 };
 

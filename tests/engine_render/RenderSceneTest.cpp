@@ -190,7 +190,7 @@ TEST_F(RenderSceneTest, EveryKindOfNodeLandsWhereTheSceneGraphSays) {
     using namespace engine;
     Director& director = Director::instance();
     ASSERT_TRUE(director.spriteFrameCache().addSpriteFramesWithFile("atlas.plist"));
-    // Unsmoothed, like the terrain: on the software renderer its plain quads are copies.
+    // Unsmoothed, like the terrain.
     director.textureCache().addImage("atlas.png")->setSmooth(false);
 
     auto scene = Scene::create();
@@ -324,10 +324,7 @@ TEST_F(RenderSceneTest, ABatchIsOneSubmissionAndTheWindowShowsTheDesignAreaLette
     EXPECT_EQ(host_->renderer().submissionCount(), 2u);  // the layer, then the whole batch
     host_->renderer().setQuadCopies(true);
     runFrames(1);
-    EXPECT_EQ(host_->renderer().submissionCount(), 2u);  // smoothed textures stay geometry
-    batch->getTexture()->setSmooth(false);
-    runFrames(1);
-    EXPECT_EQ(host_->renderer().submissionCount(), 51u);  // the layer, then a copy per sprite
+    EXPECT_EQ(host_->renderer().submissionCount(), 51u);  // a fill, then a copy per sprite
 
     // The window's own frame: grow the drawable to a tall 1024 x 1000 target and look at it.
     SDL_Renderer* sdl = host_->renderer().sdlRenderer();
