@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "Entity_UserData.h"
+#include "GameAssets.h"
 #include "StageMapMarks.h"
 #include "Util_SceneController.h"
 #include "engine/Audio.h"
@@ -21,6 +22,7 @@ void AppDelegate::installMapPositions() {
 
 bool AppDelegate::applicationDidFinishLaunching() {
     auto& director = engine::Director::instance();
+    if (!GameAssets::checkAndReport(director.fileUtils())) return false;
     srand48(static_cast<long>(director.clock().now().seconds));
     director.setAnimationInterval(1.0 / 60);
     director.setDesignResolution(engine::Size(1024, 600));

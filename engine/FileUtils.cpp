@@ -302,6 +302,31 @@ fs::path keepCopyAside(const fs::path& base, const std::string& text) {
     return aside;
 }
 
+bool writeFileInPlace(const fs::path& path, const std::string& contents, std::string& problem) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        problem = std::strerror(errno);
+        return false;
+    }
+    struct stat info {};
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    const char* failedStep = nullptr;
+    if (!writeAll(fd, contents)) {
+        failedStep = "write";
+    } else if (regular && ::fsync(fd) != 0) {
+        failedStep = "fsync";  // a full disk may only show here
+    }
+    int savedErrno = errno;
+    if (::close(fd) != 0 && !failedStep) {
+        failedStep = "close";
+        savedErrno = errno;
+    }
+    if (!failedStep) return true;
+    problem = std::string(failedStep) + ": " + std::strerror(savedErrno);
+    if (regular) ::unlink(path.c_str());  // no truncated file that looks like a picture
+    return false;
+}
+
 fs::path defaultDataFolder() {
     const char* dataHome = std::getenv("XDG_DATA_HOME");
     // A relative XDG_DATA_HOME is invalid and must be ignored.

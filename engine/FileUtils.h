@@ -64,6 +64,12 @@ std::filesystem::path keepCopyAside(const std::filesystem::path& base, const std
 /// are created. Returns false (and logs) on failure, leaving any old file as it was.
 bool writeFileAtomically(const std::filesystem::path& path, const std::string& contents);
 
+/// Writes a file in place (for files outside the data folder, such as screenshots): the folder
+/// must exist and is never created, and every step is checked. On failure the partial file is
+/// removed and false is returned with the reason in `problem`.
+bool writeFileInPlace(const std::filesystem::path& path, const std::string& contents,
+                      std::string& problem);
+
 /// Deletes the temporary files that writes of `path` interrupted by a crash or kill left in its
 /// folder. Only call it while nothing else is writing that file (e.g. at start-up).
 void removeAbandonedTemporaries(const std::filesystem::path& path);

@@ -121,12 +121,27 @@ bool DesktopHost::startSdl() {
 }
 
 bool DesktopHost::open() {
-    if (!startSdl()) return false;
-
-    Director& director = Director::instance();
     Director::Config config;
     config.assetRoot = options_.assetRoot.empty() ? defaultAssetRoot() : options_.assetRoot;
     config.dataFolder = options_.dataFolder.empty() ? defaultDataFolder() : options_.dataFolder;
+    // Before the settings are opened: opening them clears abandoned temporaries, which in a
+    // folder another game saves into are that game's writes in progress.
+    switch (dataLock_.acquire(config.dataFolder)) {
+        case DataFolderLock::Outcome::Held:
+            break;
+        case DataFolderLock::Outcome::HeldByAnother:
+            logError(
+                "the game is already running with the data folder %s; close it first, or give "
+                "this one another folder with --data-dir",
+                config.dataFolder.c_str());
+            return false;
+        case DataFolderLock::Outcome::Unavailable:
+            logWarning("%s; going on without locking the data folder", dataLock_.problem().c_str());
+            break;
+    }
+    if (!startSdl()) return false;
+
+    Director& director = Director::instance();
     if (options_.headless) {
         virtualClock_ = std::make_shared<VirtualClock>();
         config.clock = virtualClock_;
@@ -290,10 +305,21 @@ void DesktopHost::afterFrame() {
     auto due = options_.screenshots.find(frames_);
     if (due == options_.screenshots.end()) return;
     for (const auto& file : due->second) {
-        if (writeScreenshot(file))
+        if (writeScreenshot(file)) {
+            ++screenshotsWritten_;
             log("screenshot of frame %llu written to %s", static_cast<unsigned long long>(frames_),
                 file.c_str());
+        }
     }
+}
+
+bool DesktopHost::allScreenshotsWritten() const {
+    size_t asked = 0;
+    for (const auto& [frame, files] : options_.screenshots) asked += files.size();
+    if (screenshotsWritten_ == asked) return true;
+    logError("%zu of the %zu screenshots asked for were not written", asked - screenshotsWritten_,
+             asked);
+    return false;
 }
 
 SurfaceHandle DesktopHost::captureDesignFrame() {
@@ -326,7 +352,8 @@ bool DesktopHost::launch(Application& app) {
 }
 
 int DesktopHost::run(Application& app) {
-    if (launch(app)) {
+    const bool launched = launch(app);
+    if (launched) {
         if (options_.headless) {
             runHeadless();
         } else {
@@ -336,7 +363,8 @@ int DesktopHost::run(Application& app) {
     }
     Director::instance().setRenderer(nullptr);
     app_ = nullptr;
-    return 0;
+    const bool screenshotsDone = allScreenshotsWritten();
+    return launched && screenshotsDone ? 0 : 1;
 }
 
 void DesktopHost::runHeadless() {

@@ -12,6 +12,7 @@
 
 #include "engine/Application.h"
 #include "engine/Clock.h"
+#include "engine/DataFolderLock.h"
 #include "engine/sdl/CommandLine.h"
 #include "engine/sdl/FramePacer.h"
 #include "engine/sdl/InputMapper.h"
@@ -34,11 +35,13 @@ public:
     DesktopHost(const DesktopHost&) = delete;
     DesktopHost& operator=(const DesktopHost&) = delete;
 
-    /// Starts SDL, resets the director (assets, data folder, clock), opens the window, renderer
-    /// and audio. False, with a log line, when something essential cannot start.
+    /// Locks the data folder, starts SDL, resets the director (assets, data folder, clock), opens
+    /// the window, renderer and audio. False, with a log line, when something essential cannot
+    /// start or another game runs with the same data folder.
     bool open();
     /// Launches `app` and runs frames until the director ends, the window closes or the frame
-    /// limit is reached. Returns the process's exit status.
+    /// limit is reached. Returns the process's exit status: 1 when the game could not launch or
+    /// a screenshot asked for was not written.
     int run(Application& app);
     /// The start of run(): launches `app` and runs the after-launch step, without the loop.
     bool launch(Application& app);
@@ -82,8 +85,10 @@ private:
     void afterFrame();
     void writeKeyScreenshot();
     bool frameLimitReached() const;
+    bool allScreenshotsWritten() const;
 
     DesktopOptions options_;
+    DataFolderLock dataLock_;
     Application* app_ = nullptr;
     std::shared_ptr<VirtualClock> virtualClock_;
     WindowHandle window_;
@@ -96,6 +101,7 @@ private:
     bool quit_ = false;
     uint64_t frames_ = 0;
     std::function<void(DesktopHost&)> afterLaunch_;
+    size_t screenshotsWritten_ = 0;
 };
 
 /// Parses the command line, opens the desktop host and runs `app`: the whole of main().

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 
@@ -433,11 +434,48 @@ SurfaceHandle SdlRenderer::renderDesignFrame(Node* scene, Size designSize) {
     return image;
 }
 
+namespace {
+
+// An SDL stream that appends to a string, so that the PNG is encoded in memory and its bytes
+// are written with every step checked.
+SDL_RWops* openStringStream(std::string& out) {
+    SDL_RWops* stream = SDL_AllocRW();
+    if (!stream) return nullptr;
+    stream->type = SDL_RWOPS_UNKNOWN;
+    stream->hidden.unknown.data1 = &out;
+    stream->size = [](SDL_RWops* rw) -> Sint64 {
+        return Sint64(static_cast<std::string*>(rw->hidden.unknown.data1)->size());
+    };
+    stream->seek = [](SDL_RWops* rw, Sint64 offset, int whence) -> Sint64 {
+        // Only asking where the end is makes sense for an append-only stream.
+        if (offset != 0 || whence == RW_SEEK_SET) return SDL_SetError("stream cannot seek");
+        return Sint64(static_cast<std::string*>(rw->hidden.unknown.data1)->size());
+    };
+    stream->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    stream->write = [](SDL_RWops* rw, const void* data, size_t size, size_t count) -> size_t {
+        static_cast<std::string*>(rw->hidden.unknown.data1)
+            ->append(static_cast<const char*>(data), size * count);
+        return count;
+    };
+    stream->close = [](SDL_RWops* rw) -> int {
+        SDL_FreeRW(rw);
+        return 0;
+    };
+    return stream;
+}
+
+}  // namespace
+
 bool savePng(SDL_Surface& image, const std::filesystem::path& file) {
-    std::error_code ignored;
-    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ignored);
-    if (IMG_SavePNG(&image, file.c_str()) != 0) {
-        logError("cannot write screenshot %s: %s", file.c_str(), IMG_GetError());
+    std::string png;
+    SDL_RWops* stream = openStringStream(png);
+    if (!stream || IMG_SavePNG_RW(&image, stream, 1) != 0) {
+        logError("cannot encode screenshot %s: %s", file.c_str(), IMG_GetError());
+        return false;
+    }
+    std::string problem;
+    if (!writeFileInPlace(file, png, problem)) {
+        logError("cannot write screenshot %s: %s", file.c_str(), problem.c_str());
         return false;
     }
     return true;
