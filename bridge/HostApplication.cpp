@@ -26,11 +26,7 @@ HostApplication* HostApplication::shared() {
 
 std::string HostApplication::callHost(const char* name, const char* descriptor,
                                       std::vector<bridge::HostArgument> arguments) {
-    const bridge::HostStaticMethod* method = hostClass_.findStaticMethod(name, descriptor);
-    if (!method) return {};
-    // Copy: the host may redefine its methods while one of them runs.
-    bridge::HostStaticMethod call = *method;
-    return call(arguments);
+    return hostClass_.callStaticMethod(name, descriptor, arguments).value_or(std::string());
 }
 
 void HostApplication::openUrl(const std::string& url) {

@@ -1,9 +1,12 @@
 #pragma once
 // The host helper class: the static methods the host offers, found by name and method
-// descriptor at the moment of each call (as a JVM class would be searched), so a host can come
-// and go and a missing method is simply not called.
+// descriptor at the moment of each call, so a host can come and go and a missing method is simply
+// not called. Methods are defined in this process (desktop host, tests) or live in a back end
+// (the Java class of a Java host).
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -33,6 +36,17 @@ inline constexpr const char* kCallNativeFunctionSignature =
     "(Ljava/lang/String;)Ljava/lang/String;";
 }  // namespace host
 
+/// Static methods that live outside this process's definitions, such as a JVM class.
+class HostClassBackend {
+public:
+    virtual ~HostClassBackend() = default;
+    /// The method's immediate answer ("" for void methods), or nullopt when the class has no
+    /// method of that name and descriptor.
+    virtual std::optional<std::string> callStaticMethod(
+        const std::string& name, const std::string& descriptor,
+        const std::vector<HostArgument>& arguments) = 0;
+};
+
 class HostClass {
 public:
     void defineStaticMethod(const std::string& name, const std::string& descriptor,
@@ -43,8 +57,18 @@ public:
     const HostStaticMethod* findStaticMethod(const std::string& name,
                                              const std::string& descriptor) const;
 
+    /// Where methods that are not defined here are looked for (null: nowhere).
+    void setBackend(std::shared_ptr<HostClassBackend> backend) { backend_ = std::move(backend); }
+    const std::shared_ptr<HostClassBackend>& backend() const { return backend_; }
+
+    /// Calls a defined method, else the back end's; nullopt when neither has it.
+    std::optional<std::string> callStaticMethod(const std::string& name,
+                                                const std::string& descriptor,
+                                                const std::vector<HostArgument>& arguments);
+
 private:
     std::map<std::pair<std::string, std::string>, HostStaticMethod> methods_;
+    std::shared_ptr<HostClassBackend> backend_;
 };
 
 }  // namespace bridge

@@ -43,6 +43,7 @@ Director::~Director() {
 }
 
 void Director::reset(const Config& config) {
+    mainThread_ = std::this_thread::get_id();
     clearScenes();
     scheduler_->clear();
     renderer_ = nullptr;

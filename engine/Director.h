@@ -8,10 +8,12 @@
 //   3. a scene change asked for during the frame takes effect;
 //   4. the running scene is drawn (when a renderer is attached).
 // Touches and keys are dispatched by the backend between frames.
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "engine/Clock.h"
@@ -84,6 +86,8 @@ public:
 
     /// Runs `task` on the main thread at the start of the next frame. Safe from any thread.
     void runOnMainThread(std::function<void()> task);
+    /// True on the thread that last reset the director, the one that runs its frames.
+    bool isMainThread() const { return mainThread_.load() == std::this_thread::get_id(); }
 
     // --- Resolution -----------------------------------------------------------------------
     void setDesignResolution(Size design);
@@ -165,6 +169,7 @@ private:
 
     std::vector<Touch> touches_;
 
+    std::atomic<std::thread::id> mainThread_{};
     std::mutex tasksMutex_;
     std::vector<std::function<void()>> tasks_;
 };
