@@ -11,6 +11,7 @@
 #include "bridge/jni/JniHostClass.h"
 #include "engine/Director.h"
 #include "engine/Headless.h"
+#include "engine/Log.h"
 #include "engine/UserDefault.h"
 
 namespace {
@@ -237,6 +238,12 @@ TEST_F(JniBridgeTest, TextsOutsideAsciiArriveIntactBothWays) {
 }
 
 TEST_F(JniBridgeTest, NoLocalReferenceLeaksOver100000Calls) {
+    // Each social reply logs a line; 50,000 of them would only bury the test's output.
+    engine::LogSink shown = engine::setLogSink([](engine::LogLevel, const std::string&) {});
+    struct RestoreLog {
+        engine::LogSink sink;
+        ~RestoreLog() { engine::setLogSink(sink); }
+    } restore{shown};
     Receiver receiver;
     answerWith(kImmediate, 1, U"ok \U0001F600");
     answerCommands("", true);
@@ -256,13 +263,15 @@ TEST_F(JniBridgeTest, NoLocalReferenceLeaksOver100000Calls) {
                 app.callNativeFunction("{\"action\":\"rate\"}", &receiver);
                 break;
         }
-        if (i % 10000 == 9999) {
-            ASSERT_EQ(jvm.takeCalls().size(), 10000u);
+        // -Xcheck:jni reports a frame whose local references outgrow its capacity. This
+        // thread's frame is never popped, so every leaked reference would stay in it.
+        if (i % 1000 == 999) {
+            ASSERT_EQ(TestJvm::warnings(jvm.takeOutput()), std::vector<std::string>{})
+                << "after " << i + 1 << " calls";
+            ASSERT_EQ(jvm.takeCalls().size(), 1000u);
         }
     }
     EXPECT_EQ(receiver.calls.size(), size_t(kCalls / 2));
-    // -Xcheck:jni reports a frame whose local references outgrow its capacity; TearDown fails
-    // on any such report. This thread's frame is never popped, so every leak would stay in it.
 }
 
 TEST_F(JniBridgeTest, TheLeakCheckSeesALeak) {
