@@ -29,6 +29,23 @@ jint JNICALL captureOutput(FILE* stream, const char* format, va_list arguments) 
 
 }  // namespace
 
+// Under the sanitizers (./quorbly test --sanitize) the JVM runs inside the instrumented process:
+// - its own SIGSEGV handler must replace AddressSanitizer's, since the JIT's null checks and
+//   safepoints fault on purpose (the JVM chains other faults on to the sanitizer's handler);
+// - LeakSanitizer cannot see the pointers the JVM keeps in its own mapped memory, so what the
+//   JVM allocates through its allocator looks leaked. Only those allocations are suppressed:
+//   ours, even when Java calls into the library, never pass through os::malloc.
+// Both are read only by a sanitizer runtime.
+extern "C" const char* __asan_default_options() {
+    return "allow_user_segv_handler=1";
+}
+
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:^os::malloc\n"
+           "leak:^os::strdup\n"
+           "leak:^os::realloc\n";
+}
+
 TestJvm& TestJvm::instance() {
     static TestJvm jvm;
     return jvm;
