@@ -19,6 +19,11 @@ namespace {
 
 constexpr const char* kStoreKey = "userdata";
 
+// The lives clock of an epoch time, as the 32-bit "lastLifeRegen" holds it.
+int32_t wrappedClock(int64_t epochMs) {
+    return int32_t(uint32_t(uint64_t(epochMs)));
+}
+
 std::unique_ptr<Entity_UserData>& instanceSlot() {
     static std::unique_ptr<Entity_UserData> instance;
     return instance;
@@ -26,8 +31,8 @@ std::unique_ptr<Entity_UserData>& instanceSlot() {
 
 // --- Writing ---
 
-void appendNumber(std::string& out, int32_t value) {
-    char digits[16];
+void appendNumber(std::string& out, int64_t value) {
+    char digits[24];
     auto result = std::to_chars(digits, digits + sizeof digits, value);
     out.append(digits, result.ptr);
 }
@@ -234,6 +239,7 @@ Entity_UserData::Entity_UserData() {
 void Entity_UserData::resetToNewPlayer() {
     life = kMaxLife;
     lastLifeRegen = lifeTiming = 0;
+    lastLifeRegenEpochMs = 0;
     currentGem = 5000;
     lifeTimeGem = fl = 0;
     lifeTimeGemByColor = {};
@@ -296,6 +302,8 @@ std::string Entity_UserData::convertAllToJson() const {
     appendList(out, ",\"miniGamesScore\":[", miniGamesScore,
                [](std::string& text, const auto& game) { appendMiniGame(text, *game); });
     appendList(out, ",\"levels\":[", levels, appendLevel);
+    out += ",\"lastLifeRegenEpochMs\":";
+    appendNumber(out, lastLifeRegenEpochMs);
     out += '}';
     return out;
 }
@@ -329,6 +337,7 @@ void Entity_UserData::loadData() {
     life = std::clamp(readInt(root, "life"), 0, kMaxLife);
     lastLifeRegen = readInt(root, "lastLifeRegen");
     lifeTiming = readInt(root, "lifeTiming");
+    lastLifeRegenEpochMs = Function::readInt64(root, "lastLifeRegenEpochMs");
     currentGem = readInt(root, "currentGem");
     lifeTimeGem = readInt(root, "lifeTimeGem");
     fl = std::max(readInt(root, "fl"), 0);
@@ -530,7 +539,7 @@ void Entity_UserData::countForAchievement() {
 bool Entity_UserData::revive() {
     if (life < 1) return false;
     if (life == kMaxLife) {
-        lastLifeRegen = Function::millisecondsNow();
+        setLifeClockStart(Function::epochMillisecondsNow());
         lifeTiming = kLifeRegenMs;
     }
     --life;
@@ -539,19 +548,31 @@ bool Entity_UserData::revive() {
     return true;
 }
 
+void Entity_UserData::setLifeClockStart(int64_t epochMs) {
+    lastLifeRegenEpochMs = epochMs;
+    lastLifeRegen = wrappedClock(epochMs);
+}
+
+// The full start counts only while it agrees with "lastLifeRegen": an older version moves that
+// alone. Otherwise the 32-bit clock decides, good for about 24 days.
+int64_t Entity_UserData::lifeClockElapsed(int64_t nowEpochMs) const {
+    if (lastLifeRegenEpochMs != 0 && wrappedClock(lastLifeRegenEpochMs) == lastLifeRegen) {
+        return nowEpochMs - lastLifeRegenEpochMs;
+    }
+    return int32_t(uint32_t(wrappedClock(nowEpochMs)) - uint32_t(lastLifeRegen));
+}
+
 void Entity_UserData::updateLifeRegen() {
     if (life > kMaxLife - 1) return;
-    // The clock wraps; the 32-bit difference still gives the elapsed time.
-    int32_t elapsed = int32_t(uint32_t(Function::millisecondsNow()) - uint32_t(lastLifeRegen));
-    int32_t hours = elapsed / kLifeRegenMs;
-    if (hours < 1) {
-        hours = 0;
-    } else {
-        lastLifeRegen = int32_t(uint32_t(lastLifeRegen) + uint32_t(hours) * uint32_t(kLifeRegenMs));
-    }
-    life += hours;
-    if (life <= kMaxLife) {
-        lifeTiming = kLifeRegenMs - elapsed % kLifeRegenMs;
+    const int64_t now = Function::epochMillisecondsNow();
+    const int64_t elapsed = lifeClockElapsed(now);
+    int64_t hours = elapsed / kLifeRegenMs;
+    if (hours < 1) hours = 0;
+    // Unchanged when no hour has passed; from here on the full start is kept as well.
+    setLifeClockStart(now - elapsed + hours * kLifeRegenMs);
+    if (int64_t(life) + hours <= kMaxLife) {
+        life += int32_t(hours);
+        lifeTiming = int32_t(kLifeRegenMs - elapsed % kLifeRegenMs);
     } else {
         life = kMaxLife;
         lifeTiming = 0;
@@ -562,7 +583,7 @@ void Entity_UserData::updateLifeRegen() {
 void Entity_UserData::fullLife() {
     life = kMaxLife;
     lifeTiming = 0;
-    lastLifeRegen = 0;
+    setLifeClockStart(0);
 }
 
 int Entity_UserData::bonusGem() {

@@ -101,11 +101,16 @@ public:
     std::vector<std::shared_ptr<Entity_MarbleCharacter>> savedMarbleCharacters;
     std::vector<std::shared_ptr<Entity_MiniGames>> miniGamesScore;
     std::vector<Entity_UserLevel> levels;
+    // When the lives clock started, in full; "lastLifeRegen" is the same moment wrapped to 32
+    // bits, which older versions read and which cannot tell a month's absence from a few days.
+    int64_t lastLifeRegenEpochMs = 0;
 
 private:
     void saveAndRefresh();
     void resetToNewPlayer();
     void appendAccessory(const Entity_Accessories& accessory);
+    void setLifeClockStart(int64_t epochMs);
+    int64_t lifeClockElapsed(int64_t nowEpochMs) const;
 
     std::array<std::vector<Entity_Accessories>, 4> accessoriesByType_;
 };

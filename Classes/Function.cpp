@@ -32,6 +32,11 @@ int32_t millisecondsNow() {
     return engine::millisecondClock(engine::Director::instance().clock());
 }
 
+int64_t epochMillisecondsNow() {
+    auto now = engine::Director::instance().clock().now();
+    return now.seconds * 1000 + now.microseconds / 1000;
+}
+
 int32_t dayNumberNow() {
     return static_cast<int32_t>(engine::Director::instance().clock().now().seconds / 86400);
 }
@@ -56,6 +61,11 @@ const rapidjson::Value* member(const rapidjson::Value& object, const char* key) 
 int32_t readInt(const rapidjson::Value& object, const char* key) {
     const rapidjson::Value* value = member(object, key);
     return value && value->IsInt() ? value->GetInt() : 0;
+}
+
+int64_t readInt64(const rapidjson::Value& object, const char* key) {
+    const rapidjson::Value* value = member(object, key);
+    return value && value->IsInt64() ? value->GetInt64() : 0;
 }
 
 float readFloat(const rapidjson::Value& object, const char* key) {

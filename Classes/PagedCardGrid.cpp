@@ -59,6 +59,8 @@ void PagedCardGrid::touchMoved(const engine::Touches& touches,
     dispatch();
     engine::Vec2 point = touches.front()->getLocation();
     if (layout_.swipeArea.containsPoint(point)) dragging_ = true;
+    // Only a drag that has reached the swipe area moves the cards; its end springs them back.
+    if (!dragging_) return;
     lastScale_ = scaleForDrag(point.x - startPoint_.x);
     cards_->setDistance(lastScale_);
 }

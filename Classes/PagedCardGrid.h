@@ -1,7 +1,8 @@
 #pragma once
 // Swipe-to-page for a screen of cards (shop, costume room, collection, achievements).
 //
-// A sideways drag inside the swipe area shrinks the cards with the distance; letting go within
+// A sideways drag that reaches the swipe area shrinks the cards with the distance (a drag
+// elsewhere, on the tabs or a bar, leaves them alone); letting go within
 // 200 points springs them back, further turns the page (wrapping at both ends) by shrinking the
 // cards away, refilling them and growing them back. While the cards move the grid is busy and
 // the screen's touches are dropped altogether, so taps cannot reach half-flipped cards.

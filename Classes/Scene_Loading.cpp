@@ -63,8 +63,9 @@ void Scene_Loading::init() {
 }
 
 void Scene_Loading::addTutorialPicture() {
-    // Function::random discards one draw before the one it uses.
-    tutorialNumber_ = Function::random(1, kTutorialPictures + 1);
+    // Function::random discards one draw before the one it uses. Its largest draw rounds up to
+    // the upper bound in single precision, and there is no picture past the ninth.
+    tutorialNumber_ = std::min(Function::random(1, kTutorialPictures + 1), kTutorialPictures);
     tutorialFile_ = "marble/tutorial/tutorial_" + std::to_string(tutorialNumber_) + ".png";
     tutorial_ = engine::Sprite::create(tutorialFile_);
     const engine::Size win = engine::Director::instance().getWinSize();

@@ -426,6 +426,8 @@ void Scene_Main::refreshLifeCounter() {
 
 void Scene_Main::keyBackClicked() {
     if (dialogShowing) return;
+    // The leaderboard panel has the back key while it is open or sliding.
+    if (leaderboard && (leaderboard->getIsOpen() || leaderboard->getIsBusy())) return;
     if (GlobalVariable::getInstance()->dontRate ||
         Entity_UserData::getInstance()->startButtonPressedCount < 2) {
         engine::Director::instance().end();

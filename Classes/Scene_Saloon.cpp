@@ -296,7 +296,9 @@ void Scene_Saloon::socialSuccessed(const std::string& /*message*/, int /*number*
     sharePending_ = false;
     Util_Dialog::showToast("Sharing succeeded", 2.0f);
     shareButton_->setVisible(false);
-    Entity_UserData::getInstance()->gotGem(0, kShareGems);
+    Entity_UserData* record = Entity_UserData::getInstance();
+    record->gotGem(0, kShareGems);
+    record->share();
     hideLoading();
 }
 

@@ -77,6 +77,7 @@ void Scene_Shop::init() {
     auto& settings = engine::Director::instance().userDefault();
     if (!settings.getBoolForKey("tutorshop", false)) {
         settings.setBoolForKey("tutorshop", true);
+        settings.flush();
         Util_Dialog::showShopDialog(this, asReceiver<DialogDelegate>());
     }
     setKeypadEnabled(true);

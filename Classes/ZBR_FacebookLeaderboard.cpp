@@ -209,7 +209,9 @@ void ZBR_FacebookLeaderboard::onTouchesEnded(const engine::Touches& touches) {
 }
 
 void ZBR_FacebookLeaderboard::keyBackClicked() {
-    // A slide under way finishes first; reversing it would make the panel jump.
-    if (isBusy) return;
+    // A closed panel leaves the back key to the screen below. A slide under way finishes
+    // first: reversing it drops its end, so the panel jumps and its owner hears of a closing
+    // that never followed an opening.
+    if (!isOpen || isBusy) return;
     showOrHideFacebook();
 }

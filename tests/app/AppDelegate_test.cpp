@@ -2,6 +2,7 @@
 
 #include "AppDelegate.h"
 #include "Entity_UserData.h"
+#include "Util_SoundManager.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
 #include "engine/Headless.h"
@@ -11,8 +12,14 @@ namespace {
 
 class AppDelegateTest : public ::testing::Test {
 protected:
-    AppDelegateTest() : runner(engine::freshTestFolder("app")) { Entity_UserData::resetForTests(); }
-    ~AppDelegateTest() override { Entity_UserData::resetForTests(); }
+    AppDelegateTest() : runner(engine::freshTestFolder("app")) {
+        Entity_UserData::resetForTests();
+        Util_SoundManager::resetForTests();
+    }
+    ~AppDelegateTest() override {
+        Util_SoundManager::resetForTests();
+        Entity_UserData::resetForTests();
+    }
 
     engine::SilentAudio& audio() {
         return dynamic_cast<engine::SilentAudio&>(engine::Director::instance().audio());
@@ -64,6 +71,14 @@ TEST_F(AppDelegateTest, BackgroundFreezesTheGameAndForegroundResumesIt) {
 
 TEST_F(AppDelegateTest, ForegroundLeavesSwitchedOffMusicOff) {
     app.applicationDidFinishLaunching();
+    Util_SoundManager* sound = Util_SoundManager::getInstance();
+    sound->musicOn = true;
+    sound->playBackgroundMain();
+    ASSERT_TRUE(audio().isBackgroundMusicPlaying());
+    // Switched off as the main menu's music switch does it.
+    sound->stopAllMusic();
+    sound->musicOn = false;
+    ASSERT_FALSE(audio().isBackgroundMusicPlaying());
     app.applicationDidEnterBackground();
     app.applicationWillEnterForeground();
     EXPECT_FALSE(audio().isBackgroundMusicPlaying());

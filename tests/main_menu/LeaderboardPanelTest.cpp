@@ -203,10 +203,13 @@ TEST_F(LeaderboardPanelTest, OnlyTheEndOfATouchThatBeganOnTheButtonActs) {
     EXPECT_FALSE(panel->getIsOpen());
 }
 
-TEST_F(LeaderboardPanelTest, TheBackKeyTogglesBothWays) {
+// The back key belongs to the screen below while the panel is closed.
+TEST_F(LeaderboardPanelTest, TheBackKeyClosesTheOpenPanelButNeverOpensIt) {
     runner.backKey();
     runner.runFor(0.4f);
-    EXPECT_TRUE(panel->getIsOpen());
+    EXPECT_FALSE(panel->getIsOpen());
+    EXPECT_THAT(owner->calls, IsEmpty());
+    openPanel();
     runner.backKey();
     runner.runFor(0.4f);
     EXPECT_FALSE(panel->getIsOpen());

@@ -351,5 +351,50 @@ TEST_F(MainMenuTest, AnOpenLeaderboardSilencesTheMenuUntilItCloses) {
     EXPECT_TRUE(menu->isKeypadEnabled());
 }
 
+// A player who may be asked to rate: one back key, one answer.
+TEST_F(MainMenuTest, TheBackKeyAsksForTheRatingWithoutOpeningTheLeaderboard) {
+    claimTodaysBonus();
+    user()->startButtonPressedCount = 2;
+    Scene_Main* menu = enter();
+    runner.backKey();
+    runner.runFor(0.5f);
+    ASSERT_NE(ratePrompt(menu), nullptr);
+    EXPECT_FALSE(menu->getLeaderboard()->getIsOpen());
+    EXPECT_THAT(commandActions(), IsEmpty()) << "the leaderboard was asked for";
+}
+
+// The panel's slides finish whatever the back key does meanwhile; the menu stays.
+TEST_F(MainMenuTest, TheBackKeyDuringALeaderboardSlideChangesNothing) {
+    struct Case {
+        const char* slide;
+        bool endsOpen;
+    };
+    for (Case c : {Case{"opening", true}, Case{"closing", false}}) {
+        SCOPED_TRACE(c.slide);
+        resetSingletons();
+        engine::HeadlessRunner fresh(engine::freshTestFolder("main_menu_slide"));
+        claimTodaysBonus();
+        Scene_Main* menu = enter();
+        ZBR_FacebookLeaderboard* panel = menu->getLeaderboard();
+        if (!c.endsOpen) {
+            fresh.tap(centreOf(*panel->getTabButton()));
+            fresh.runFor(0.4f);
+            ASSERT_TRUE(panel->getIsOpen());
+        }
+        fresh.tap(centreOf(*panel->getTabButton()));
+        fresh.runFor(0.1f);
+        ASSERT_TRUE(panel->getIsBusy());
+        fresh.backKey();
+        EXPECT_FALSE(engine::Director::instance().isEnding());
+        fresh.runFor(0.4f);
+        EXPECT_FALSE(panel->getIsBusy());
+        EXPECT_EQ(panel->getIsOpen(), c.endsOpen);
+        EXPECT_FALSE(engine::Director::instance().isEnding());
+        EXPECT_EQ(ratePrompt(menu), nullptr);
+        EXPECT_EQ(menu->isKeypadEnabled(), !c.endsOpen);
+        engine::Director::instance().clearScenes();
+    }
+}
+
 }  // namespace
 }  // namespace main_menu_test

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/RandomDraws.h"
 #include "NavigationFixture.h"
 #include "Scene_Loading.h"
 #include "engine/TextureCache.h"
@@ -114,6 +115,9 @@ TEST_F(LoadingScreenTest, TutorialPictureIsOneOfTheNineAndLeavesWithTheScreen) {
         seen.insert(number);
     }
     EXPECT_EQ(seen.size(), 9u) << "every picture can come up";
+    // The generator's largest draw rounds up to 1 in single precision.
+    test_support::makeSecondDrawTheLargest();
+    EXPECT_EQ(Scene_Loading::create()->getTutorialNumber(), 9);
 
     auto& textures = engine::Director::instance().textureCache();
     auto screen = Scene_Loading::create();

@@ -2,6 +2,7 @@
 #include <map>
 #include <set>
 
+#include "../support/RandomDraws.h"
 #include "Function.h"
 #include "RecordsFixture.h"
 
@@ -135,25 +136,6 @@ TEST_F(CatalogueTest, ElixirListIsTheElixirOnly) {
     EXPECT_EQ(elixirs[0]->gemPrice, 5000);
 }
 
-namespace {
-
-// Sets drand48's state so that the draw after the next one is the largest the generator gives.
-void makeSecondDrawTheLargest() {
-    constexpr uint64_t kMask = (uint64_t(1) << 48) - 1;
-    constexpr uint64_t kA = 0x5DEECE66D, kC = 0xB;
-    uint64_t inverse = kA;  // Newton steps double the correct low bits each time
-    for (int i = 0; i < 6; ++i) inverse *= 2 - kA * inverse;
-    const uint64_t second = kMask;
-    const uint64_t first = (inverse * (second - kC)) & kMask;
-    const uint64_t start = (inverse * (first - kC)) & kMask;
-    unsigned short state[3] = {static_cast<unsigned short>(start),
-                               static_cast<unsigned short>(start >> 16),
-                               static_cast<unsigned short>(start >> 32)};
-    seed48(state);
-}
-
-}  // namespace
-
 TEST_F(CatalogueTest, NewsVisitsEveryTipAndTheLastOnlyOnARoundedUpDraw) {
     std::map<std::string, int> seen;
     for (int i = 0; i < 5000; ++i) ++seen[catalogue().getRandomNews()];
@@ -162,7 +144,7 @@ TEST_F(CatalogueTest, NewsVisitsEveryTipAndTheLastOnlyOnARoundedUpDraw) {
     for (size_t i = 0; i + 1 < catalogue().tips.size(); ++i)
         EXPECT_GT(seen[catalogue().tips[i]], 0) << i;
 
-    makeSecondDrawTheLargest();
+    test_support::makeSecondDrawTheLargest();
     EXPECT_EQ(catalogue().getRandomNews(), ".");
 }
 

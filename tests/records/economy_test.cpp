@@ -1,3 +1,5 @@
+#include <rapidjson/document.h>
+
 #include <cstdlib>
 
 #include "Entity_ShopItem.h"
@@ -90,6 +92,57 @@ TEST_F(RecordsTest, ClockTurnedBackGrantsNothing) {
     record.updateLifeRegen();
     EXPECT_EQ(record.life, 4);
     EXPECT_EQ(record.lifeTiming, 90 * kMinute);  // above an hour until the clock catches up
+}
+
+// The 32-bit clock cannot tell a month from a few days; the record keeps the full time too.
+TEST_F(RecordsTest, ALongAbsenceRefillsTheLives) {
+    constexpr int64_t kDay = 24 * kHour;
+    for (int64_t away : {25 * kDay, 30 * kDay, 49 * kDay, 50 * kDay, 400 * kDay}) {
+        SCOPED_TRACE(std::to_string(away / kDay) + " days");
+        Entity_UserData::resetForTests();
+        setTime(1'700'000'000);
+        ASSERT_TRUE(user().revive());
+        user().life = 1;
+        user().saveData();
+        // Closed and started again later.
+        Entity_UserData& record = loadStored();
+        advanceMs(away);
+        record.updateLifeRegen();
+        EXPECT_EQ(record.life, 5);
+        EXPECT_EQ(record.lifeTiming, 0);
+        EXPECT_EQ(Function::hourFormat(record.lifeTiming), "00:00");
+    }
+}
+
+TEST_F(RecordsTest, TheLivesClockStaysReadableForOlderAndNewerVersions) {
+    setTime(1'700'000'000);
+    const int32_t wrapped = Function::millisecondsNow();
+    ASSERT_TRUE(user().revive());
+    rapidjson::Document stored;
+    stored.Parse(storedRecordJson().c_str());
+    ASSERT_TRUE(stored.IsObject());
+    EXPECT_EQ(stored["lastLifeRegen"].GetInt(), wrapped) << "what older versions read";
+    EXPECT_EQ(stored["lifeTiming"].GetInt(), kHour);
+    ASSERT_TRUE(stored.HasMember("lastLifeRegenEpochMs"));
+    EXPECT_EQ(stored["lastLifeRegenEpochMs"].GetInt64(), 1'700'000'000'000);
+
+    // Written by an older version: no full time, or a full time it did not keep up to date.
+    // Both read as the 32-bit clock, within its 24 days.
+    const std::string older = "{\"life\":2,\"lastLifeRegen\":" + std::to_string(wrapped);
+    for (const std::string& json : {older + "}", older + ",\"lastLifeRegenEpochMs\":12345}"}) {
+        SCOPED_TRACE(json);
+        setTime(1'700'000'000);
+        Entity_UserData& record = loadFromJson(json);
+        advanceMs(2 * kHour + 10 * kMinute);
+        record.updateLifeRegen();
+        EXPECT_EQ(record.life, 4);
+        EXPECT_EQ(record.lifeTiming, 50 * kMinute);
+        EXPECT_EQ(record.lastLifeRegen, int32_t(uint32_t(wrapped) + uint32_t(2 * kHour)));
+        // From now on the full time is kept again.
+        advanceMs(40 * 24 * kHour);
+        record.updateLifeRegen();
+        EXPECT_EQ(record.life, 5);
+    }
 }
 
 TEST_F(RecordsTest, ReviveWithoutLivesIsRefused) {

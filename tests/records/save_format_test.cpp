@@ -1,5 +1,8 @@
 #include <rapidjson/document.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "RecordsFixture.h"
 #include "engine/UserDefault.h"
 
@@ -41,6 +44,27 @@ TEST_F(RecordsTest, NewPlayerRecordWritesNothingUntilItsFirstChange) {
     EXPECT_NE(settings().getStringForKey("userdata", "<none>"), "<none>");
 }
 
+// Reading a record is no change: the stored text and the file stay as they were, even when
+// the text is not in the form this version writes.
+TEST_F(RecordsTest, LoadingAStoredRecordWritesNothing) {
+    const std::string json =
+        R"({ "fl": 3, "life": 2, "currentGem": 70, "lastLifeRegen": 5, "lifeTiming": 9,)"
+        R"( "levels": [ {"n": 1, "s": 3, "sc": 200, "st": 1} ] })";
+    tracker();  // the achievements store their own list when they are first made
+    settings().setStringForKey("userdata", Base64::encode(json));
+    ASSERT_TRUE(settings().flush());
+    auto fileText = [&] {
+        std::ifstream in(settings().file(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string before = fileText();
+    Entity_UserData& record = loadStored();
+    ASSERT_EQ(record.fl, 3);
+    ASSERT_EQ(record.levels[0].sc, 200);
+    EXPECT_EQ(Base64::decode(settings().getStringForKey("userdata")), json);
+    EXPECT_EQ(fileText(), before);
+}
+
 TEST_F(RecordsTest, FirstSaveTextStartsAsTheGameHasAlwaysWrittenIt) {
     user().saveData();
     const std::string json = storedRecordJson();
@@ -65,7 +89,9 @@ TEST_F(RecordsTest, FirstSaveTextStartsAsTheGameHasAlwaysWrittenIt) {
         << json.substr(0, 900);
     EXPECT_NE(json.find(",\"levels\":[{\"n\":1, \"s\":0, \"sc\":0, \"st\":1},{\"n\":2, "),
               std::string::npos);
-    EXPECT_TRUE(json.ends_with(",{\"n\":80, \"s\":0, \"sc\":0, \"st\":4}]}"));
+    // The one key this version adds comes last, where older versions never look.
+    EXPECT_TRUE(
+        json.ends_with(",{\"n\":80, \"s\":0, \"sc\":0, \"st\":4}],\"lastLifeRegenEpochMs\":0}"));
 
     rapidjson::Document document = parse(json);
     ASSERT_TRUE(document.IsObject());

@@ -104,6 +104,7 @@ TEST_F(SaloonTest, SuccessfulShareGivesFiveGemsOnceAndHidesTheButtonForTheVisit)
 
     EXPECT_EQ(user->currentGem, gems + 5);
     EXPECT_EQ(user->lifeTimeGemByColor[0], 5);
+    EXPECT_EQ(user->shareCount, 1) << "the share achievements count it";
     EXPECT_FALSE(saloon.getShareButton()->isVisible());
     EXPECT_FALSE(saloon.getLoadingCover()->isVisible());
     EXPECT_TRUE(saloon.isTouchEnabled());
@@ -113,6 +114,7 @@ TEST_F(SaloonTest, SuccessfulShareGivesFiveGemsOnceAndHidesTheButtonForTheVisit)
     // The host's slot stays set: a repeated reply must not pay again.
     bridge::ScriptedHost::replySocial(1, "ok");
     EXPECT_EQ(user->currentGem, gems + 5);
+    EXPECT_EQ(user->shareCount, 1);
     tapOn(*saloon.getShareButton());
     EXPECT_EQ(host.requests().size(), 1u);
 
@@ -127,6 +129,7 @@ TEST_F(SaloonTest, FailedShareChangesNothingButTheCover) {
     bridge::ScriptedHost::replySocial(0, "no");
 
     EXPECT_EQ(user->currentGem, gems);
+    EXPECT_EQ(user->shareCount, 0);
     EXPECT_TRUE(saloon.getShareButton()->isVisible());
     EXPECT_FALSE(saloon.getLoadingCover()->isVisible());
     EXPECT_TRUE(saloon.isTouchEnabled());

@@ -75,14 +75,39 @@ TEST_F(PagedCardGridTest, DragShrinksEveryCardOnlyInsideTheSwipeAreaCountsAsASwi
     runner.runFor(1);
     EXPECT_EQ(grid->getPage(), 1);
 
-    // Below the swipe area (the gem bar) a long drag is no swipe.
-    runner.touchDown({1014, 100});
-    runner.touchMove({614, 100});
-    EXPECT_FALSE(grid->isDragging());
-    runner.touchUp({614, 100});
+    // Along the tab row and the gem bar, outside the swipe area, a drag is no swipe: the cards
+    // keep their size and the page stays. The finger lifts above the tabs, off every switch.
+    struct Case {
+        const char* where;
+        float y, dx;
+    };
+    for (Case c : {Case{"tab row", 490, -200}, Case{"gem bar", 100, -400}}) {
+        runner.touchDown({1014, c.y});
+        runner.touchMove({1014 + c.dx / 2, c.y});
+        runner.touchMove({1014 + c.dx, c.y});
+        EXPECT_FALSE(grid->isDragging()) << c.where;
+        for (int i = 0; i < ShopLayer::kCardCount; ++i) {
+            EXPECT_FLOAT_EQ(shop->getShopLayer()->getItem(i)->getScale(), 1) << c.where;
+        }
+        const engine::Vec2 lift(1014 + c.dx, c.y < 300 ? 20.0f : 570.0f);
+        runner.touchMove(lift);
+        runner.touchUp(lift);
+        runner.runFor(1);
+        EXPECT_EQ(grid->getPage(), 1) << c.where;
+        EXPECT_FALSE(grid->isBusy()) << c.where;
+        for (int i = 0; i < ShopLayer::kCardCount; ++i) {
+            EXPECT_FLOAT_EQ(shop->getShopLayer()->getItem(i)->getScale(), 1) << c.where;
+        }
+    }
+
+    // A drag that starts on the tab row and comes down into the swipe area is a swipe.
+    runner.touchDown({1014, 490});
+    runner.touchMove({914, 300});
+    EXPECT_TRUE(grid->isDragging());
+    EXPECT_FLOAT_EQ(shop->getShopLayer()->getItem(0)->getScale(), 0.75f);
+    runner.touchUp({714, 300});
     runner.runFor(1);
-    EXPECT_EQ(grid->getPage(), 1);
-    EXPECT_FALSE(grid->isBusy());
+    EXPECT_EQ(grid->getPage(), 2);
 }
 
 TEST_F(PagedCardGridTest, TouchesWhileCardsMoveReachNeitherTheGridNorTheWidgets) {

@@ -192,6 +192,9 @@ TEST_F(ShopTest, TutorialOnTheFirstVisitOnly) {
     openShop(true);
     EXPECT_EQ(countTutorials(*shop), 1);
     EXPECT_TRUE(engine::Director::instance().userDefault().getBoolForKey("tutorshop", false));
+    // On disk at once: a player who quits now must not be taught again.
+    engine::UserDefault onDisk(engine::Director::instance().userDefault().file());
+    EXPECT_TRUE(onDisk.getBoolForKey("tutorshop", false));
     EXPECT_FALSE(shop->isTouchEnabled()) << "the tutorial has the touches";
 
     openShop(true);
