@@ -1,7 +1,7 @@
 // The seven bitmap fonts of the catalogue (AngelCode BMFont text format, ASCII 32
 // to 126, one page each) drawn through FreeType (cairo-ft) from Debian font
 // packages, and the label font "fonts/VTC-GarageSale.ttf" copied from
-// fonts-comfortaa with its licence beside it.
+// fonts-open-sans with its licence beside it.
 #include <cairo-ft.h>
 
 #include <cmath>
@@ -222,11 +222,14 @@ void genFonts(Ctx& c) {
     std::vector<cairo_surface_t*> pages;
     for (const FontStyle& s : STYLES) makeFont(c, s, pages);
     // the label font (the catalogue's outline font), with its licence
-    copyFile(c, fontPath(F_ROUND_BOLD), "fonts/VTC-GarageSale.ttf");
-    copyFile(c, "/usr/share/doc/fonts-comfortaa/copyright", "fonts/VTC-GarageSale.LICENSE.txt");
+    // condensed, so that "Achievement Locked" at size 30 fits the card's 250-point title box
+    copyFile(c, "/usr/share/fonts/truetype/open-sans/OpenSans-CondBold.ttf",
+             "fonts/VTC-GarageSale.ttf");
+    copyFile(c, "/usr/share/doc/fonts-open-sans/copyright", "fonts/VTC-GarageSale.LICENSE.txt");
     std::string notes =
         "Fonts of this folder\n\n"
-        "VTC-GarageSale.ttf is Comfortaa Bold from the Debian package fonts-comfortaa (licence: "
+        "VTC-GarageSale.ttf is Open Sans Condensed Bold from the Debian package fonts-open-sans "
+        "(licence: "
         "VTC-GarageSale.LICENSE.txt).\n"
         "The bitmap fonts (*.fnt with their page *.png) are drawn by tools/assetgen from:\n";
     for (const FontStyle& s : STYLES)

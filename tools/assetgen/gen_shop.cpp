@@ -268,12 +268,34 @@ void achievementScene(Ctx& c) {
     f.push_back(backButton("acv_button_back.png"));
     f.push_back(pageDot("acv_page_off.png", false));
     f.push_back(pageDot("acv_page_on.png", true));
+    // The card's texts are light cream when unlocked and near black when locked, so the
+    // unlocked card is dark wood in a gold frame and the locked cover is a light grey.
     f.push_back({"acv_box_unlock.png", 360, 124, [](cairo_t* cr, double w, double h) {
-                     panel(cr, 0, 0, w, h, 26, hex(0xffd23d), 4);
+                     roundRect(cr, 4, 6, w - 8, h - 8, 26);
+                     setc(cr, {0, 0, 0}, 0.25);
+                     cairo_fill(cr);
+                     roundRect(cr, 2, 2, w - 8, h - 8, 26);
+                     cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, h);
+                     cairo_pattern_add_color_stop_rgb(g, 0, 0.47, 0.25, 0.12);
+                     cairo_pattern_add_color_stop_rgb(g, 1, 0.33, 0.16, 0.07);
+                     cairo_set_source(cr, g);
+                     cairo_fill_preserve(cr);
+                     cairo_pattern_destroy(g);
+                     setc(cr, INK);
+                     cairo_set_line_width(cr, 4);
+                     cairo_stroke(cr);
+                     roundRect(cr, 9, 9, w - 22, h - 22, 20);
+                     setc(cr, hex(0xffc93d));
+                     cairo_set_line_width(cr, 4);
+                     cairo_stroke(cr);
                  }});
     f.push_back({"acv_box_lock.png", 360, 124, [](cairo_t* cr, double w, double h) {
-                     roundRect(cr, 2, 2, w - 6, h - 8, 26);
-                     fillStroke(cr, hex(0x6a6a78), 4, INK, 0.75);
+                     roundRect(cr, 2, 2, w - 8, h - 8, 26);
+                     fillStroke(cr, hex(0xd4d4dc), 4, INK, 0.85);
+                     roundRect(cr, 9, 9, w - 22, h - 22, 20);
+                     setc(cr, hex(0xa8a8b4));
+                     cairo_set_line_width(cr, 3);
+                     cairo_stroke(cr);
                  }});
     f.push_back({"acv_lock.png", 80, 80, [](cairo_t* cr, double w, double) {
                      drawIcon(cr, "lock", w / 2, w / 2, 62, hex(0xffc93d));
