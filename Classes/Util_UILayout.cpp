@@ -52,10 +52,19 @@ std::shared_ptr<engine::Node> makeContainer(const JsonValue& desc, engine::Size 
     return node;
 }
 
-std::shared_ptr<ClickSprite> makeButton(const JsonValue& desc, engine::Size size) {
-    auto button = ClickSprite::create();
-    button->setContentSize(size);
-    button->addChild(engine::LayerColor::create(kButtonFace, size), -1);
+// A button with an "image" is that picture (its size is the picture's); one without is a light
+// face of the widget's size.
+std::shared_ptr<ClickSprite> makeButton(const JsonValue& desc, engine::Size& size) {
+    const std::string image = text(desc, "image");
+    std::shared_ptr<ClickSprite> button;
+    if (!image.empty()) button = ClickSprite::create(image);
+    if (button && button->getContentSize().width > 0) {
+        size = button->getContentSize();
+    } else {
+        button = ClickSprite::create();
+        button->setContentSize(size);
+        button->addChild(engine::LayerColor::create(kButtonFace, size), -1);
+    }
     const std::string caption = text(desc, "text");
     if (!caption.empty()) {
         auto label = engine::LabelTTF::create(caption, kButtonFont, kButtonFontSize);
@@ -98,7 +107,7 @@ bool Util_UILayout::build(const std::string& content) {
 
 std::shared_ptr<engine::Node> Util_UILayout::buildWidget(const JsonValue& desc) {
     const std::string kind = text(desc, "classname");
-    const engine::Size size{number(desc, "width"), number(desc, "height")};
+    engine::Size size{number(desc, "width"), number(desc, "height")};
     const engine::Vec2 corner{number(desc, "x"), number(desc, "y")};
     std::shared_ptr<engine::Node> node;
     if (kind == "Layout") {
@@ -109,6 +118,15 @@ std::shared_ptr<engine::Node> Util_UILayout::buildWidget(const JsonValue& desc) 
         node = button;
     } else if (kind == "ListView") {
         node = Util_UIListView::create(size);
+    } else if (kind == "ImageView") {
+        auto image = engine::Sprite::create(text(desc, "image"));
+        if (image->getContentSize().width > 0) {
+            size = image->getContentSize();
+            node = image;
+        } else {
+            engine::logWarning("ui layout: no picture '%s'", text(desc, "image").c_str());
+            node = makeContainer(desc, size);
+        }
     } else if (kind == "LabelBMFont") {
         node = engine::LabelBMFont::create(text(desc, "text"), text(desc, "fntFile"));
         node->setAnchorPoint({0, 0.5f});
@@ -116,6 +134,7 @@ std::shared_ptr<engine::Node> Util_UILayout::buildWidget(const JsonValue& desc) 
         engine::logWarning("ui layout: unknown widget kind '%s'", kind.c_str());
         node = makeContainer(desc, size);
     }
+    if (desc.HasMember("scale")) node->setScale(number(desc, "scale", 1));
     placeWidget(*node, kind, corner, size);
     const std::string name = text(desc, "name");
     if (!name.empty()) widgets[name] = node;

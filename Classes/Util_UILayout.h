@@ -3,9 +3,11 @@
 // "widgetTree" and named keyframe animations under "animations".
 //
 // Widgets: "Layout" (a container, coloured when it has "backgroundColor"), "Button" (a
-// ClickSprite of the widget's size with its "text"), "ListView" (Util_UIListView) and
+// ClickSprite showing its "image" file, or a light face of the widget's size, with its "text"),
+// "ImageView" (a picture from its "image" file), "ListView" (Util_UIListView) and
 // "LabelBMFont" ("fntFile", "text"). "x" and "y" place a widget's lower-left corner in its
-// parent, except labels, which are placed by their left middle point.
+// parent, except labels, which are placed by their left middle point. Pictures keep their own
+// size; any widget may give a "scale".
 //
 // An animation drives one named widget through keyframes ("t" in seconds with any of "x", "y",
 // "rotation", "scale", "opacity"); between keyframes the values change linearly.

@@ -7,8 +7,11 @@
 #include "Entity_UserData.h"
 #include "bridge/Endpoints.h"
 #include "bridge/ZBM_Function.h"
+#include "engine/Director.h"
 #include "engine/JsonDocument.h"
 #include "engine/Log.h"
+#include "engine/Sprite.h"
+#include "engine/TextureCache.h"
 
 namespace {
 
@@ -17,6 +20,8 @@ constexpr const char* kOpen = "facebook_open";
 constexpr const char* kClose = "facebook_close";
 constexpr const char* kLoading = "facebook_loading";
 constexpr const char* kLoadingFinish = "facebook_loading_finish";
+// Gold, silver and bronze badges; the rows after them share one plain badge.
+constexpr int kMedalRanks = 3;
 
 std::string memberText(const rapidjson::Value& object, const char* key) {
     if (!object.IsObject()) return {};
@@ -108,13 +113,25 @@ void ZBR_FacebookLeaderboard::loadLeaderboardData() {
 void ZBR_FacebookLeaderboard::refreshListView() {
     if (!leaderboardList) return;
     leaderboardList->removeAllItems();
-    for (const auto& row : rows) leaderboardList->pushBackItem(makeRow(*row));
+    int rank = 0;
+    for (const auto& row : rows) leaderboardList->pushBackItem(makeRow(*row, ++rank));
 }
 
-std::shared_ptr<engine::Node> ZBR_FacebookLeaderboard::makeRow(
-    const ZBR_FBUserLeaderboard& row) const {
+std::shared_ptr<engine::Node> ZBR_FacebookLeaderboard::makeRow(const ZBR_FBUserLeaderboard& row,
+                                                               int rank) const {
     auto item = Util_UILayout::createFromFile(kItemLayoutFile);
     if (!item) return nullptr;
+    // The host sends the friends best first, so a row's place is its rank.
+    if (auto* label = item->getLabel("bmUserRank")) {
+        label->setAnchorPoint({0.5f, 0.5f});
+        label->setString(std::to_string(rank));
+    }
+    auto* badge = dynamic_cast<engine::Sprite*>(item->getWidget("imageRank"));
+    if (badge && rank <= kMedalRanks) {
+        const std::string file = "facebookui/rank_" + std::to_string(rank) + ".png";
+        if (auto medal = engine::Director::instance().textureCache().addImage(file))
+            badge->setTexture(std::move(medal));
+    }
     if (auto* name = item->getLabel("bmUserName")) name->setString(row.name);
     if (auto* score = item->getLabel("bmUserScore")) {
         // Scores end at the label's place, so long numbers stay inside the row.

@@ -63,7 +63,7 @@ private:
     void build();
     void animationFinished();
     void finishLoading();
-    std::shared_ptr<engine::Node> makeRow(const ZBR_FBUserLeaderboard& row) const;
+    std::shared_ptr<engine::Node> makeRow(const ZBR_FBUserLeaderboard& row, int rank) const;
     ClickSprite* buttonAt(engine::Vec2 point) const;
     bool isOnList(engine::Vec2 point) const;
     engine::Layer* owner() const;

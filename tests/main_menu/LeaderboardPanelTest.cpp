@@ -9,6 +9,8 @@
 #include "ZBR_FacebookLeaderboard.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
+#include "engine/Sprite.h"
+#include "engine/TextureCache.h"
 
 namespace main_menu_test {
 namespace {
@@ -43,16 +45,23 @@ protected:
         ASSERT_FALSE(panel->getIsBusy());
     }
 
-    /// Each shown row as "name=score", top to bottom.
-    std::vector<std::string> shownRows() const {
-        std::vector<std::string> shown;
+    /// Each shown row's labels (rank, name, score), top to bottom.
+    std::vector<std::vector<std::string>> rowLabels() const {
+        std::vector<std::vector<std::string>> rows;
         for (const auto& item : panel->getLeaderboardList()->getItems()) {
             std::vector<std::string> texts;
             for (const auto& child : item->getChildren())
                 if (auto* label = dynamic_cast<engine::LabelBMFont*>(child.get()))
                     texts.push_back(label->getString());
-            shown.push_back(texts.size() == 2 ? texts[0] + "=" + texts[1] : "?");
+            rows.push_back(texts);
         }
+        return rows;
+    }
+    /// Each shown row as "name=score", top to bottom.
+    std::vector<std::string> shownRows() const {
+        std::vector<std::string> shown;
+        for (const auto& texts : rowLabels())
+            shown.push_back(texts.size() == 3 ? texts[1] + "=" + texts[2] : "?");
         return shown;
     }
 
@@ -132,6 +141,31 @@ TEST_F(LeaderboardPanelTest, RowsFollowTheReplyOrderAndANewReplyReplacesThem) {
     bridge::ScriptedHost::replyCommand(1, R"({"data":[]})");
     EXPECT_THAT(shownRows(), IsEmpty());
     EXPECT_THAT(panel->getRows(), IsEmpty());
+}
+
+TEST_F(LeaderboardPanelTest, RowsAreNumberedInReplyOrderAndTheFirstThreeWearMedals) {
+    openPanel();
+    bridge::ScriptedHost::replyCommand(
+        1, R"({"data":[{"user":{"name":"Ann"},"score":5},{"user":{"name":"Bob"},"score":90},)"
+           R"({"user":{"name":"Cy"},"score":12},{"user":{"name":"Dee"},"score":1}]})");
+    std::vector<std::string> ranks;
+    for (const auto& texts : rowLabels()) ranks.push_back(texts.empty() ? "?" : texts[0]);
+    EXPECT_THAT(ranks, ElementsAre("1", "2", "3", "4"));
+
+    auto& textures = engine::Director::instance().textureCache();
+    const auto& items = panel->getLeaderboardList()->getItems();
+    ASSERT_EQ(items.size(), 4u);
+    const char* badges[] = {"facebookui/rank_1.png", "facebookui/rank_2.png",
+                            "facebookui/rank_3.png", "facebookui/rank.png"};
+    for (size_t i = 0; i < items.size(); ++i) {
+        const engine::Sprite* badge = nullptr;
+        for (const auto& child : items[i]->getChildren()) {
+            auto* sprite = dynamic_cast<engine::Sprite*>(child.get());
+            if (sprite && sprite->getContentSize().width < 50) badge = sprite;
+        }
+        ASSERT_NE(badge, nullptr) << "row " << i;
+        EXPECT_EQ(badge->getTexture(), textures.getTextureForKey(badges[i]).get()) << "row " << i;
+    }
 }
 
 struct ReplyCase {

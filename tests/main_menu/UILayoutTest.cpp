@@ -57,6 +57,34 @@ TEST_F(UILayoutTest, BuildsNamedWidgetsWhereTheFilePlacesThem) {
     EXPECT_FALSE(go->isPointContain({119, 61}));
 }
 
+TEST_F(UILayoutTest, PicturesKeepTheirSizeAndAMissingPictureFallsBack) {
+    // The tab picture is 64 x 150; "width" and "height" give way to it.
+    auto pictures = Util_UILayout::createFromText(R"({ "widgetTree": {
+      "name": "root", "classname": "Layout", "width": 400, "height": 300, "children": [
+        { "name": "tab", "classname": "Button", "x": 10, "y": 20, "width": 5, "height": 5,
+          "image": "facebookui/tab.png" },
+        { "name": "flat", "classname": "Button", "x": 0, "y": 0, "width": 80, "height": 30,
+          "image": "facebookui/none.png" },
+        { "name": "picture", "classname": "ImageView", "x": 100, "y": 40, "scale": 0.5,
+          "image": "facebookui/tab.png" },
+        { "name": "gap", "classname": "ImageView", "x": 0, "y": 0, "width": 7, "height": 9,
+          "image": "facebookui/none.png" } ] } })");
+    ASSERT_NE(pictures, nullptr);
+    ClickSprite* tab = pictures->getButton("tab");
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab->getContentSize(), engine::Size(64, 150));
+    EXPECT_TRUE(tab->isPointContain({10 + 63, 20 + 149}));
+    EXPECT_FALSE(tab->isPointContain({10 + 65, 20 + 75}));
+    EXPECT_EQ(pictures->getButton("flat")->getContentSize(), engine::Size(80, 30));
+
+    engine::Node* picture = pictures->getWidget("picture");
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->getContentSize(), engine::Size(64, 150));
+    EXPECT_FLOAT_EQ(picture->getScale(), 0.5f);
+    EXPECT_EQ(picture->convertToWorldSpace({0, 0}), engine::Vec2(100, 40));
+    EXPECT_EQ(pictures->getWidget("gap")->getContentSize(), engine::Size(7, 9));
+}
+
 TEST_F(UILayoutTest, AnimationsRunTheirKeyframesAndReportTheirEnd) {
     ASSERT_NE(layout, nullptr);
     engine::Node* box = layout->getWidget("box");

@@ -412,8 +412,54 @@ void aboutAtlas(Ctx& c) {
 }
 
 // the leaderboard panel's layout files: a small widget tree in the
-// engine's UI-layout JSON with the names the panel looks up
+// engine's UI-layout JSON with the names the panel looks up, and their pictures.
+// The panel lives on the left edge, where the main menu keeps a free band between
+// its two tip boxes (y 280 to 450) for the tab; closed, only the tab shows.
 void layouts(Ctx& c) {
+    const RGB blue = hex(0x3f7fe0), deep = hex(0x24458f);
+    writeImage(c, "facebookui/panel.png", 380, 440, [=](cairo_t* cr, double w, double h) {
+        panel(cr, 0, 0, w, h, 34, blue, 6);
+        roundRect(cr, 16, 70, w - 32, 290, 18);  // the well behind the rows
+        fillStroke(cr, deep, 3, INK, 0.8);
+        drawIcon(cr, "trophy", 62, 38, 40, hex(0xffd23d));
+        text(cr, "Friends", F_COMIC_BOLD, 34, w / 2 + 16, 38, {1, 1, 1}, INK, 3.5);
+    });
+    writeImage(c, "facebookui/tab.png", 64, 150, [=](cairo_t* cr, double w, double h) {
+        // rounded on the right only: its left edge tucks under the panel
+        cairo_new_path(cr);
+        cairo_move_to(cr, 0, 3);
+        cairo_arc(cr, w - 24, 27, 24, -M_PI / 2, 0);
+        cairo_arc(cr, w - 24, h - 27, 24, 0, M_PI / 2);
+        cairo_line_to(cr, 0, h - 3);
+        cairo_close_path(cr);
+        fillStroke(cr, blue, 4);
+        drawIcon(cr, "trophy", w / 2 - 4, 28, 32, hex(0xffd23d));
+        cairo_save(cr);
+        cairo_translate(cr, w / 2 - 4, h / 2 + 14);
+        cairo_rotate(cr, -M_PI / 2);
+        text(cr, "Friends", F_COMIC_BOLD, 22, 0, 0, {1, 1, 1}, INK, 2.5);
+        cairo_restore(cr);
+    });
+    writeImage(c, "facebookui/button_invite.png", 200, 62, [](cairo_t* cr, double w, double h) {
+        labelButton("", int(w), int(h), hex(0x3fbf4a), "Invite", "heart", 28).draw(cr, w, h);
+    });
+    writeImage(c, "facebookui/button_refresh.png", 62, 62, [](cairo_t* cr, double w, double) {
+        ball(cr, w / 2, w / 2, w / 2 - 3, hex(0xff9f1c), 3.5);
+        drawIcon(cr, "retry", w / 2, w / 2, w * 0.58, {1, 1, 1});
+    });
+    writeImage(c, "facebookui/row.png", 340, 50, [](cairo_t* cr, double w, double h) {
+        roundRect(cr, 2, 2, w - 4, h - 4, 14);
+        fillStroke(cr, hex(0x5a9cf0), 2.5, INK, 0.7);
+    });
+    // rank badges: gold, silver, bronze for the first three, blue for the rest
+    const uint32_t badges[4] = {0xffc93d, 0xc8d0dc, 0xd8884a, 0x2f5fb8};
+    const char* badgeNames[4] = {"rank_1", "rank_2", "rank_3", "rank"};
+    for (int k = 0; k < 4; ++k)
+        writeImage(c, std::string("facebookui/") + badgeNames[k] + ".png", 42, 42,
+                   [k, &badges](cairo_t* cr, double w, double) {
+                       cairo_arc(cr, w / 2, w / 2, w / 2 - 3, 0, 2 * M_PI);
+                       fillStroke(cr, hex(badges[k]), 3);
+                   });
     writeText(c, "FacebookUi_1.ExportJson", R"({
   "version": "1.0",
   "designWidth": 1024,
@@ -421,20 +467,20 @@ void layouts(Ctx& c) {
   "widgetTree": {
     "name": "root", "classname": "Layout", "x": 0, "y": 0, "width": 1024, "height": 600,
     "children": [
-      { "name": "facebookPanel", "classname": "Layout", "x": 1024, "y": 100, "width": 360, "height": 420,
-        "backgroundColor": [59, 89, 152, 230],
+      { "name": "facebookPanel", "classname": "Layout", "x": -380, "y": 80, "width": 380, "height": 440,
         "children": [
-          { "name": "buttonFBLeaderboard", "classname": "Button", "x": -40, "y": 170, "width": 60, "height": 120, "text": "Friends" },
-          { "name": "buttonInvite", "classname": "Button", "x": 20, "y": 20, "width": 150, "height": 56, "text": "Invite" },
-          { "name": "buttonRefresh", "classname": "Button", "x": 190, "y": 20, "width": 150, "height": 56, "text": "Refresh" },
-          { "name": "listviewLeaderboard", "classname": "ListView", "x": 20, "y": 90, "width": 320, "height": 310 }
+          { "name": "buttonFBLeaderboard", "classname": "Button", "x": 372, "y": 200, "image": "facebookui/tab.png" },
+          { "name": "panelPicture", "classname": "ImageView", "x": 0, "y": 0, "image": "facebookui/panel.png" },
+          { "name": "buttonInvite", "classname": "Button", "x": 24, "y": 14, "image": "facebookui/button_invite.png" },
+          { "name": "buttonRefresh", "classname": "Button", "x": 294, "y": 14, "image": "facebookui/button_refresh.png" },
+          { "name": "listviewLeaderboard", "classname": "ListView", "x": 20, "y": 86, "width": 340, "height": 280 }
         ] }
     ]
   },
   "animations": [
-    { "name": "facebook_idle", "duration": 1.0, "target": "facebookPanel", "frames": [ { "t": 0, "x": 1024 } ] },
-    { "name": "facebook_open", "duration": 0.3, "target": "facebookPanel", "frames": [ { "t": 0, "x": 1024 }, { "t": 0.3, "x": 664 } ] },
-    { "name": "facebook_close", "duration": 0.3, "target": "facebookPanel", "frames": [ { "t": 0, "x": 664 }, { "t": 0.3, "x": 1024 } ] },
+    { "name": "facebook_idle", "duration": 1.0, "target": "facebookPanel", "frames": [ { "t": 0, "x": -380 } ] },
+    { "name": "facebook_open", "duration": 0.3, "target": "facebookPanel", "frames": [ { "t": 0, "x": -380 }, { "t": 0.3, "x": 0 } ] },
+    { "name": "facebook_close", "duration": 0.3, "target": "facebookPanel", "frames": [ { "t": 0, "x": 0 }, { "t": 0.3, "x": -380 } ] },
     { "name": "facebook_loading", "duration": 1.0, "target": "buttonRefresh", "frames": [ { "t": 0, "rotation": 0 }, { "t": 1.0, "rotation": 360 } ] },
     { "name": "facebook_loading_finish", "duration": 0.2, "target": "buttonRefresh", "frames": [ { "t": 0, "rotation": 0 } ] }
   ]
@@ -443,10 +489,13 @@ void layouts(Ctx& c) {
     writeText(c, "FacebookUi_Item.ExportJson", R"({
   "version": "1.0",
   "widgetTree": {
-    "name": "item", "classname": "Layout", "x": 0, "y": 0, "width": 320, "height": 48,
+    "name": "item", "classname": "Layout", "x": 0, "y": 0, "width": 340, "height": 54,
     "children": [
-      { "name": "bmUserName", "classname": "LabelBMFont", "x": 10, "y": 24, "fntFile": "fonts/newsqz7.fnt", "text": "" },
-      { "name": "bmUserScore", "classname": "LabelBMFont", "x": 300, "y": 24, "fntFile": "fonts/scoreqz7.fnt", "text": "0" }
+      { "name": "rowPicture", "classname": "ImageView", "x": 0, "y": 2, "image": "facebookui/row.png" },
+      { "name": "imageRank", "classname": "ImageView", "x": 6, "y": 6, "image": "facebookui/rank.png" },
+      { "name": "bmUserRank", "classname": "LabelBMFont", "x": 27, "y": 27, "fntFile": "fonts/newsqz7.fnt", "text": "" },
+      { "name": "bmUserName", "classname": "LabelBMFont", "x": 56, "y": 27, "fntFile": "fonts/newsqz7.fnt", "text": "" },
+      { "name": "bmUserScore", "classname": "LabelBMFont", "x": 326, "y": 27, "fntFile": "fonts/scoreqz7.fnt", "scale": 0.72, "text": "0" }
     ]
   },
   "animations": []
