@@ -367,13 +367,15 @@ int DesktopHost::run(Application& app) {
     return launched && screenshotsDone ? 0 : 1;
 }
 
+uint64_t DesktopHost::headlessFrameLimit() const {
+    if (options_.frameLimit > 0) return options_.frameLimit;
+    return options_.screenshots.empty() ? kDefaultHeadlessFrames
+                                        : options_.screenshots.rbegin()->first;
+}
+
 void DesktopHost::runHeadless() {
     Director& director = Director::instance();
-    uint64_t limit = options_.frameLimit;
-    if (limit == 0) {
-        limit = options_.screenshots.empty() ? kDefaultHeadlessFrames
-                                             : options_.screenshots.rbegin()->first;
-    }
+    const uint64_t limit = headlessFrameLimit();
     SDL_Event event;
     while (!quit_ && !director.isEnding() && frames_ < limit) {
         while (SDL_PollEvent(&event)) handleEvent(event);

@@ -53,6 +53,8 @@ public:
     bool isHeadless() const { return options_.headless; }
     /// The --frames limit (0: none).
     uint64_t frameLimit() const { return options_.frameLimit; }
+    /// Where a headless run stops: --frames, else the last screenshot, else ten seconds.
+    uint64_t headlessFrameLimit() const;
     /// Set when the window was closed or a quit was asked for.
     bool quitRequested() const { return quit_; }
 

@@ -4,6 +4,7 @@
 #include "Physics_PlayMode.h"
 #include "bridge/DesktopBridgeHost.h"
 #include "engine/sdl/DesktopHost.h"
+#include "tools/player/Autoplay.h"
 
 int main(int argc, char** argv) {
     engine::sdl::CommandLine commandLine("quorbly", QUORBLY_VERSION);
@@ -16,6 +17,10 @@ int main(int argc, char** argv) {
         });
     commandLine.addSwitch("--demo", "show the engine demo instead of the game",
                           [&] { demo = true; });
+    bool autoplay = false;
+    commandLine.addSwitch("--autoplay",
+                          "the game plays itself on from your frontier (a key or click stops it)",
+                          [&] { autoplay = true; });
     AppDelegate application([&playLevel, &demo]() -> engine::ScenePtr {
         if (demo) return makeDemoScene();
         if (playLevel > 0) return Physics_PlayMode::createScene(playLevel);
@@ -23,5 +28,9 @@ int main(int argc, char** argv) {
     });
     bridge::DesktopBridgeHost host;
     host.attach(application.hostClass());
-    return engine::sdl::runDesktop(argc, argv, application, commandLine);
+    // The flags are read by runDesktop, so they are looked at only once the game has launched.
+    auto afterLaunch = [&](engine::sdl::DesktopHost& desktop) {
+        if (autoplay && !demo && playLevel == 0) player::runAutoplay(desktop);
+    };
+    return engine::sdl::runDesktop(argc, argv, application, commandLine, afterLaunch);
 }

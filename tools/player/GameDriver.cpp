@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "DialogForceUsePowerUp.h"
 #include "Dialog_BonusGem.h"
 #include "Dialog_Confirmation.h"
 #include "Dialog_GameplaySuccess.h"
@@ -28,6 +29,7 @@ constexpr int kFramesPerSecond = 60;
 constexpr float kPulseSeconds = 0.3f;  // a button's press pulse, with a frame to spare
 constexpr int kDragFrames = 6;
 constexpr float kShotSeconds = 120;
+constexpr int kAttempts = 6;
 constexpr engine::Vec2 kNeutralPoint{512, 300};
 
 engine::Vec2 centreOf(const engine::Node& node) {
@@ -158,8 +160,14 @@ void GameDriver::settleMainMenu() {
         if (Dialog_BonusGem* bonus = menu->getBonusDialog(); bonus && visibleOnScreen(bonus)) {
             waitUntil([bonus] { return !bonus->isBusy(); }, 5, "the bonus dialog to open");
             sight("main-bonus");
+            std::weak_ptr<engine::Node> open = bonus->self();  // the menu drops it once closed
             tap(*bonus->getOkButton());
-            waitUntil([bonus] { return !visibleOnScreen(bonus); }, 5, "the bonus dialog to close");
+            waitUntil(
+                [open] {
+                    auto dialog = open.lock();
+                    return !dialog || !visibleOnScreen(dialog.get());
+                },
+                5, "the bonus dialog to close");
             continue;
         }
         if (auto* prompt = childOf<Dialog_Confirmation>(*menu); prompt && visibleOnScreen(prompt)) {
@@ -189,15 +197,31 @@ bool GameDriver::closeTutorial() {
     Scene_Gameplay* screen = gameplay();
     TutorialDialog* tutorial = screen ? childOf<TutorialDialog>(*screen) : nullptr;
     if (!tutorial) return false;
-    for (int page = 0; page < 20 && tutorial->getParent(); ++page) {
-        waitUntil([tutorial] { return !tutorial->animating() || !tutorial->getParent(); }, 5,
+    // The overlay removes itself after its last page, and is gone then.
+    std::weak_ptr<engine::Node> open = tutorial->self();
+    auto closed = [open] {
+        auto node = open.lock();
+        return !node || !node->getParent();
+    };
+    for (int page = 0; page < 20 && !closed(); ++page) {
+        waitUntil([tutorial, closed] { return closed() || !tutorial->animating(); }, 5,
                   "a tutorial page");
-        if (!tutorial->getParent()) break;
+        if (closed()) break;
         sight("tutorial-" + std::to_string(tutorial->getPages().at(size_t(std::min<int>(
                                 tutorial->getPageIndex(), int(tutorial->getPages().size()) - 1)))));
         tapAt(kNeutralPoint);
         waitSeconds(0.4f);
     }
+    return true;
+}
+
+bool GameDriver::closePowerUpOffer() {
+    DialogForceUsePowerUp* offer = gameplay()->getPowerUpOffer();
+    if (!offer->isVisible()) return false;
+    waitUntil([offer] { return !offer->isBusy(); }, 5, "the power-up offer to open");
+    sight("power-up-offer");
+    tap(*offer->getNoThanksButton());
+    waitUntil([offer] { return !offer->isVisible(); }, 5, "the power-up offer to close");
     return true;
 }
 
@@ -210,6 +234,7 @@ void GameDriver::waitForReadyBoard() {
                 closeTutorial();
                 return false;
             }
+            if (closePowerUpOffer()) return false;
             return screen->getWorld()->isReady() && !screen->isAnimating() &&
                    !screen->isDialogShown();
         },
@@ -217,9 +242,20 @@ void GameDriver::waitForReadyBoard() {
 }
 
 void GameDriver::shoot(const levels::Shot& shot) {
+    // The finger follows the hero and the board while they move under it (the camera may still
+    // glide), so the release lands where the shot wants it relative to the hero.
     Physics_VorpelinWorld* world = gameplay()->getWorld();
-    const engine::Vec2 hero = world->getHero()->getPosition();
-    drag(world->convertToWorldSpace(hero), world->convertToWorldSpace(shot.releasePoint(hero)));
+    auto& director = engine::Director::instance();
+    auto along = [world, &shot](float t) {
+        const engine::Vec2 hero = world->getHero()->getPosition();
+        return world->convertToWorldSpace(hero + (shot.releasePoint(hero) - hero) * t);
+    };
+    director.touchesBegan({{0, along(0)}});
+    for (int i = 1; i <= kDragFrames; ++i) {
+        step();
+        director.touchesMoved({{0, along(float(i) / kDragFrames)}});
+    }
+    director.touchesEnded({{0, along(1)}});
     waitUntil(
         [] {
             Scene_Gameplay* screen = gameplay();
@@ -247,9 +283,9 @@ LevelPlay GameDriver::playLevel(bool openPause) {
         },
         30, "the level title");
     waitSeconds(0.6f);
-    sight("gameplay-title");
+    sight("gameplay-title-" + play.stageKey);
     waitForReadyBoard();
-    sight("gameplay");
+    sight("gameplay-" + play.stageKey);
 
     if (openPause) {
         tap(*gameplay()->getPauseButton());
@@ -264,19 +300,45 @@ LevelPlay GameDriver::playLevel(bool openPause) {
 
     const auto solution = solutionOf(play.level);
     if (!solution) throw Stuck("no recorded solution for level " + std::to_string(play.level));
-    for (const levels::Shot& shot : solution->shots) {
-        waitForReadyBoard();
-        shoot(shot);
-        ++play.shots;
-        if (gameplay()->getSuccessDialog()->isVisible()) break;
-    }
     Dialog_GameplaySuccess* success = gameplay()->getSuccessDialog();
+    // The gems fall anew at every start, and the board's contacts are solved in the order their
+    // bodies came, so a recorded win may miss on another scatter: then retry, as a player does.
+    for (play.attempts = 1;; ++play.attempts) {
+        play.shots = 0;
+        for (const levels::Shot& shot : solution->shots) {
+            waitForReadyBoard();
+            shoot(shot);
+            ++play.shots;
+            if (success->isVisible()) break;
+        }
+        if (!success->isVisible() && !gameplay()->isDialogShown()) waitSeconds(5);
+        if (success->isVisible()) break;
+        Physics_VorpelinWorld* world = gameplay()->getWorld();
+        const std::string state = std::to_string(world->getMarbles().size()) +
+                                  " marbles left, hero " +
+                                  (world->isHeroDead() ? "dead" : "alive") + ", score " +
+                                  std::to_string(gameplay()->getScore());
+        if (play.attempts >= kAttempts || world->isHeroDead() || gameplay()->isDialogShown()) {
+            throw Stuck("level " + std::to_string(play.level) + " was not won in " +
+                        std::to_string(play.attempts) + " attempts: " + state);
+        }
+        retry();
+        waitForReadyBoard();
+    }
     waitUntil([success] { return success->isShown() && !success->isBusy(); }, 20,
               "the success dialog of level " + std::to_string(play.level));
     sight("success");
     play.score = success->getTargetScore();
     play.stars = success->getStarsDropped();
     return play;
+}
+
+void GameDriver::retry() {
+    tap(*gameplay()->getPauseButton());
+    Dialog_Pause* pause = gameplay()->getPauseDialog();
+    waitUntil([pause] { return pause->isShown(); }, 5, "the pause dialog");
+    tap(*pause->getRetryButton());
+    waitUntil([] { return gameplay()->getTitleLabel() != nullptr; }, 5, "the title after a retry");
 }
 
 void GameDriver::tapNext() {

@@ -45,9 +45,10 @@ struct LevelPlay {
     std::string stageKey;    // the board's terrain folder
     std::string title;       // the level title of the gameplay screen
     std::string pauseTitle;  // the pause dialog's title, when it was opened
-    int shots = 0;
-    int score = 0;  // the success dialog's score
-    int stars = 0;  // the success dialog's stars
+    int shots = 0;           // of the winning attempt
+    int attempts = 0;        // starts of the level, retries included
+    int score = 0;           // the success dialog's score
+    int stars = 0;           // the success dialog's stars
 };
 
 class GameDriver {
@@ -85,12 +86,16 @@ public:
     /// Waits for the level the map starts, plays its recorded solution and returns once the
     /// success dialog is open. `openPause`: also open and resume the pause dialog once.
     LevelPlay playLevel(bool openPause);
+    /// Pause, then retry: the level starts again with its title.
+    void retry();
     /// Taps "next" on the success dialog: back on the map, the following level starts.
     void tapNext();
     /// Closes a tutorial overlay of the gameplay screen, page by page, if one is open.
     bool closeTutorial();
     /// Shoots one recorded shot from the hero and waits until the board has settled.
     void shoot(const levels::Shot& shot);
+    /// Says "no thanks" to the power-up offer if it is open.
+    bool closePowerUpOffer();
     /// Waits until the hero stands ready for a shot, closing tutorials on the way.
     void waitForReadyBoard();
 
