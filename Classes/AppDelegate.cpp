@@ -10,6 +10,7 @@
 #include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
+#include "engine/UserDefault.h"
 
 AppDelegate::AppDelegate(FirstScene firstScene) : firstScene_(std::move(firstScene)) {}
 
@@ -41,6 +42,8 @@ void AppDelegate::applicationDidEnterBackground() {
     auto& director = engine::Director::instance();
     director.stopAnimation();
     director.audio().pauseBackgroundMusic();
+    // The process may be killed in the background: nothing held back may wait for a frame.
+    director.userDefault().flushPending();
 }
 
 void AppDelegate::applicationWillEnterForeground() {

@@ -399,6 +399,8 @@ void Entity_UserData::loadData() {
 // --- Counters ---
 
 void Entity_UserData::saveAndRefresh() {
+    // The record and the achievements it unlocks go to storage in one write.
+    engine::FlushBatch oneWrite(&engine::Director::instance().userDefault());
     saveData();
     Entity_AllAchievement::getInstace()->refreshAchievementData();
 }

@@ -17,14 +17,21 @@ Physics_PELoader* Physics_PELoader::getInstance() {
 
 void Physics_PELoader::loadPEBodies(const std::string& path) {
     path_ = path;
-    engine::ValueMap root = engine::Director::instance().fileUtils().getValueMapFromFile(path);
-    bodies_ = root["bodies"].asDict();
-    if (bodies_.empty()) engine::logError("shape file %s holds no bodies", path.c_str());
+    auto file = engine::Director::instance().fileUtils().getSharedValueMapFromFile(path);
+    if (file != file_) {
+        file_ = std::move(file);
+        read_.clear();
+    }
+    static const engine::ValueMap kNone;
+    auto bodies = file_->find("bodies");
+    bodies_ = bodies == file_->end() ? &kNone : &bodies->second.asDict();
+    if (bodies_->empty()) engine::logError("shape file %s holds no bodies", path.c_str());
 }
 
 const engine::Value* Physics_PELoader::firstFixture(const std::string& name) const {
-    auto body = bodies_.find(name);
-    if (body == bodies_.end()) return nullptr;
+    if (!bodies_) return nullptr;
+    auto body = bodies_->find(name);
+    if (body == bodies_->end()) return nullptr;
     const engine::ValueVector& fixtures = body->second["fixtures"].asArray();
     return fixtures.empty() ? nullptr : &fixtures.front();
 }
@@ -156,28 +163,16 @@ bool Physics_PELoader::isValidPolygon(const std::vector<b2Vec2>& vertices) {
     return 0.5f * twiceArea > 1000 * b2_epsilon;
 }
 
-b2Body* Physics_PELoader::getPolygonBody(b2World* world, engine::PhysicsSprite* sprite,
-                                         const std::string& name, engine::Vec2 point,
-                                         FixtureTag tag, int* kind) const {
+const Physics_PELoader::ShapeBody* Physics_PELoader::shapeBody(const std::string& name) const {
+    if (auto known = read_.find(name); known != read_.end()) return &known->second;
     const engine::Value* fixture = firstFixture(name);
-    if (!fixture) {
-        engine::logError("shape file %s has no body \"%s\"", path_.c_str(), name.c_str());
-        return nullptr;
-    }
-    int id = int((*fixture)["id"].asFloat());
-    KindValues values = kindValues(id, tag);
-
-    b2BodyDef def;
-    def.type = id == 0 ? b2_staticBody : b2_dynamicBody;
-    def.position = physics::toMetres(point);
-    b2Body* body = world->CreateBody(&def);
-    if (sprite) physics::setBodyActor(body, sprite);
-
-    b2FixtureDef fixtureDef;
-    fixtureDef.density = (*fixture)["density"].asFloat();
-    fixtureDef.friction = (*fixture)["friction"].asFloat();
-    fixtureDef.restitution = (*fixture)["restitution"].asFloat();
-    fixtureDef.isSensor = readSensorFlag((*fixture)["isSensor"]);
+    if (!fixture) return nullptr;
+    ShapeBody body;
+    body.id = int((*fixture)["id"].asFloat());
+    body.density = (*fixture)["density"].asFloat();
+    body.friction = (*fixture)["friction"].asFloat();
+    body.restitution = (*fixture)["restitution"].asFloat();
+    body.sensor = readSensorFlag((*fixture)["isSensor"]);
     int polygonIndex = 0;
     for (const engine::Value& polygon : (*fixture)["polygons"].asArray()) {
         std::vector<b2Vec2> vertices;
@@ -187,19 +182,49 @@ b2Body* Physics_PELoader::getPolygonBody(b2World* world, engine::PhysicsSprite* 
             readable = readable && vertex.has_value();
             if (vertex) vertices.push_back(*vertex);
         }
-        if (!readable || !isValidPolygon(vertices)) {
-            engine::logError(
-                "shape file %s: body \"%s\" polygon %d skipped (%zu points, not a "
-                "usable convex polygon)",
-                path_.c_str(), name.c_str(), polygonIndex, polygon.asArray().size());
-            ++polygonIndex;
-            continue;
+        if (readable && isValidPolygon(vertices)) {
+            body.polygons.push_back(std::move(vertices));
+        } else {
+            body.skipped.emplace_back(polygonIndex, polygon.asArray().size());
         }
-        b2PolygonShape shape;
-        shape.Set(vertices.data(), int32(vertices.size()));
-        fixtureDef.shape = &shape;
-        physics::setFixtureTag(body->CreateFixture(&fixtureDef), values.tag);
         ++polygonIndex;
+    }
+    return &read_.emplace(name, std::move(body)).first->second;
+}
+
+b2Body* Physics_PELoader::getPolygonBody(b2World* world, engine::PhysicsSprite* sprite,
+                                         const std::string& name, engine::Vec2 point,
+                                         FixtureTag tag, int* kind) const {
+    const ShapeBody* shape = shapeBody(name);
+    if (!shape) {
+        engine::logError("shape file %s has no body \"%s\"", path_.c_str(), name.c_str());
+        return nullptr;
+    }
+    const int id = shape->id;
+    KindValues values = kindValues(id, tag);
+
+    b2BodyDef def;
+    def.type = id == 0 ? b2_staticBody : b2_dynamicBody;
+    def.position = physics::toMetres(point);
+    b2Body* body = world->CreateBody(&def);
+    if (sprite) physics::setBodyActor(body, sprite);
+
+    for (const auto& [index, points] : shape->skipped) {
+        engine::logError(
+            "shape file %s: body \"%s\" polygon %d skipped (%zu points, not a "
+            "usable convex polygon)",
+            path_.c_str(), name.c_str(), index, points);
+    }
+    b2FixtureDef fixtureDef;
+    fixtureDef.density = shape->density;
+    fixtureDef.friction = shape->friction;
+    fixtureDef.restitution = shape->restitution;
+    fixtureDef.isSensor = shape->sensor;
+    for (const auto& vertices : shape->polygons) {
+        b2PolygonShape polygon;
+        polygon.Set(vertices.data(), int32(vertices.size()));
+        fixtureDef.shape = &polygon;
+        physics::setFixtureTag(body->CreateFixture(&fixtureDef), values.tag);
     }
     if (!body->GetFixtureList()) {
         engine::logError("shape file %s: body \"%s\" has no usable polygon; left out",

@@ -1,6 +1,8 @@
 #pragma once
+#include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Physics_Box2DCompat.h"
@@ -16,7 +18,8 @@ class Physics_PELoader {
 public:
     static Physics_PELoader* getInstance();
 
-    // Replaces the bodies held so far; a missing or broken file leaves none (logged).
+    // Replaces the bodies held so far; a missing or broken file leaves none (logged). The file
+    // is parsed once and its bodies read once, however often a board is rebuilt.
     void loadPEBodies(const std::string& path);
     bool hasBody(const std::string& name) const;
 
@@ -31,9 +34,20 @@ public:
     static bool isValidPolygon(const std::vector<b2Vec2>& vertices);
 
 private:
+    // A body as read from the file once: values and the polygons Box2D takes.
+    struct ShapeBody {
+        int id = 0;
+        float density = 0, friction = 0, restitution = 0;
+        bool sensor = false;
+        std::vector<std::vector<b2Vec2>> polygons;
+        std::vector<std::pair<int, size_t>> skipped;  // polygon index, its point count
+    };
     Physics_PELoader() = default;
     const engine::Value* firstFixture(const std::string& name) const;
+    const ShapeBody* shapeBody(const std::string& name) const;
 
-    engine::ValueMap bodies_;
+    std::shared_ptr<const engine::ValueMap> file_;
+    const engine::ValueMap* bodies_ = nullptr;
+    mutable std::unordered_map<std::string, ShapeBody> read_;
     std::string path_;
 };

@@ -67,7 +67,9 @@ void Director::reset(const Config& config) {
     // The caches refer to the file service, so they go first and come back after it.
     frames_cache_.reset();
     textures_.reset();
-    files_ = std::make_unique<FileUtils>();
+    auto files = std::make_unique<FileUtils>();
+    files->shareParsedFilesWith(*files_);  // parsed once per process, whatever the asset root
+    files_ = std::move(files);
     if (!config.assetRoot.empty()) files_->setAssetRoot(config.assetRoot);
     files_->setWritablePath(dataFolder);
     textures_ = std::make_unique<TextureCache>(*files_);
@@ -169,6 +171,7 @@ void Director::clearScenes() {
 // --- Frame loop ---------------------------------------------------------------------------
 
 void Director::mainLoop(float dt) {
+    FlushBatch frameWrites(settings_.get());
     runMainThreadTasks();
     textures_->deliverCompletions();
     if (!animating_) return;
@@ -255,6 +258,7 @@ void Director::touchesCancelled(const std::vector<std::pair<int, Vec2>>& touches
 }
 
 void Director::dispatchTouches(TouchPhase phase, const std::vector<std::pair<int, Vec2>>& touches) {
+    FlushBatch eventWrites(settings_.get());
     auto recordOf = [this](int id) {
         return std::find_if(touches_.begin(), touches_.end(),
                             [id](const Touch& t) { return t.id == id; });
@@ -332,12 +336,14 @@ void Director::deliverTouches(TouchPhase phase, const Touches& touches) {
 }
 
 void Director::backKeyPressed() {
+    FlushBatch eventWrites(settings_.get());
     for (const LayerPtr& layer : layersFrontFirst()) {
         if (layer->isRunning() && layer->isKeypadEnabled()) layer->keyBackClicked();
     }
 }
 
 void Director::keyPressed(char key) {
+    FlushBatch eventWrites(settings_.get());
     for (const LayerPtr& layer : layersFrontFirst()) {
         if (layer->isRunning() && layer->isKeypadEnabled()) layer->keyPressed(key);
     }

@@ -7,7 +7,8 @@
 //   2. when the loop is running: the scheduler's tick (timers, then actions);
 //   3. a scene change asked for during the frame takes effect;
 //   4. the running scene is drawn (when a renderer is attached).
-// Touches and keys are dispatched by the backend between frames.
+// Touches and keys are dispatched by the backend between frames. Settings flushed during a
+// frame or an input event are written once, when it ends.
 #include <atomic>
 #include <filesystem>
 #include <functional>

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <unordered_map>
 
 #include "engine/Log.h"
 #include "engine/Plist.h"
@@ -121,6 +122,54 @@ ByteBuffer FileUtils::getDataFromFile(const std::string& name) const {
 std::string FileUtils::getStringFromFile(const std::string& name) const {
     ByteBuffer bytes = getDataFromFile(name);
     return std::string(bytes.begin(), bytes.end());
+}
+
+namespace {
+
+// What tells one version of a file from the next without reading it.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    int64_t modifiedNanoseconds = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+std::optional<FileStamp> stampOf(const fs::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+    return FileStamp{info.st_dev, info.st_ino, info.st_size,
+                     int64_t(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+}
+
+}  // namespace
+
+struct FileUtils::ParsedFiles {
+    struct Entry {
+        FileStamp stamp;
+        std::shared_ptr<const ValueMap> map;
+    };
+    std::unordered_map<std::string, Entry> byPath;
+};
+
+FileUtils::FileUtils() : parsed_(std::make_shared<ParsedFiles>()) {}
+FileUtils::~FileUtils() = default;
+
+std::shared_ptr<const ValueMap> FileUtils::getSharedValueMapFromFile(
+    const std::string& name) const {
+    static const auto kEmpty = std::make_shared<const ValueMap>();
+    auto path = fullPathFor(name);
+    auto stamp = path ? stampOf(*path) : std::nullopt;
+    if (!stamp) return std::make_shared<const ValueMap>(getValueMapFromFile(name));
+    auto& entry = parsed_->byPath[path->string()];
+    if (entry.map && entry.stamp == *stamp) return entry.map;
+    auto map = std::make_shared<const ValueMap>(getValueMapFromFile(path->string()));
+    if (map->empty()) {
+        parsed_->byPath.erase(path->string());  // a broken file is looked at (and logged) anew
+        return kEmpty;
+    }
+    entry = {*stamp, map};
+    return map;
 }
 
 ValueMap FileUtils::getValueMapFromFile(const std::string& name) const {

@@ -2,6 +2,7 @@
 // Asset lookup and whole-file reading. Asset names are relative ("marble/levels/1.json") and are
 // looked up in the search path in order; absolute paths are used as they are.
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,12 +31,23 @@ public:
     /// A property-list file whose root is a dictionary; empty and a log line when missing,
     /// malformed or not a dictionary.
     ValueMap getValueMapFromFile(const std::string& name) const;
+    /// The same, parsed once and shared: the file is parsed again only after it changed on disk
+    /// (size, time or file replaced). Main thread only. Never null.
+    std::shared_ptr<const ValueMap> getSharedValueMapFromFile(const std::string& name) const;
+    /// Takes over the parsed files of another instance (the director keeps them across resets;
+    /// they are keyed by full path, so a new search path cannot pick up a wrong one).
+    void shareParsedFilesWith(const FileUtils& other) { parsed_ = other.parsed_; }
 
     /// Folder for the player's data (settings, screenshots, leaderboard). Created on demand.
     void setWritablePath(const std::filesystem::path& dir) { writablePath_ = dir; }
     const std::filesystem::path& writablePath() const { return writablePath_; }
 
+    FileUtils();
+    ~FileUtils();
+
 private:
+    struct ParsedFiles;
+    std::shared_ptr<ParsedFiles> parsed_;
     std::vector<std::filesystem::path> searchPaths_;
     bool hasAssetRoot_ = false;
     std::filesystem::path writablePath_;

@@ -93,7 +93,7 @@ ByteBuffer inflateIfCompressed(const ByteBuffer& data) {
 }  // namespace
 
 struct ParticleSystem::Config {
-    explicit Config(const ValueMap& d) : values(d) {
+    explicit Config(const ValueMap& d) : values(&d) {
         maxParticles = std::max(0, number("maxParticles").asInt());
         duration = number("duration").asFloat(-1);
         angle = number("angle").asFloat();
@@ -138,8 +138,9 @@ struct ParticleSystem::Config {
 
     const Value& number(const std::string& key) const {
         static const Value kMissing;
-        auto it = values.find(key);
-        return it == values.end() ? kMissing : it->second;
+        if (!values) return kMissing;
+        auto it = values->find(key);
+        return it == values->end() ? kMissing : it->second;
     }
 
     float emissionRate() const { return lifespan > 0 ? float(maxParticles) / lifespan : 0; }
@@ -147,7 +148,7 @@ struct ParticleSystem::Config {
     /// value + variance x uniform(-1, 1)
     float vary(float value, float variance) { return value + variance * spread(random); }
 
-    ValueMap values;
+    const ValueMap* values;  // the description, only while the system is being made
     int maxParticles = 0;
     float duration = -1;
     float angle = 0, angleVariance = 0;
@@ -190,10 +191,11 @@ struct ParticleSystem::Particle {
 };
 
 std::shared_ptr<ParticleSystem> ParticleSystem::create(const std::string& plistFile) {
-    ValueMap description = Director::instance().fileUtils().getValueMapFromFile(plistFile);
-    if (description.empty())
+    // Boards are rebuilt often (retries, solver trials): the file is parsed once.
+    auto description = Director::instance().fileUtils().getSharedValueMapFromFile(plistFile);
+    if (description->empty())
         logError("particle file '%s' is missing or unusable", plistFile.c_str());
-    return std::make_shared<ParticleSystem>(description, plistFile);
+    return std::make_shared<ParticleSystem>(*description, plistFile);
 }
 
 ParticleSystem::ParticleSystem(const ValueMap& description, const std::string& plistFile)
@@ -231,7 +233,7 @@ ParticleSystem::ParticleSystem(const ValueMap& description, const std::string& p
         logWarning("particle file '%s': no usable texture, drawing plain squares",
                    plistFile.c_str());
     }
-    config_->values.clear();
+    config_->values = nullptr;
 }
 
 ParticleSystem::~ParticleSystem() = default;

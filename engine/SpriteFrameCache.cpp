@@ -149,7 +149,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     const std::string atlas = normalised(plist);
     if (isAtlasLoaded(atlas)) return true;
 
-    const Value root(files_.getValueMapFromFile(atlas));
+    const Value root(*files_.getSharedValueMapFromFile(atlas));
     if (root.asDict().empty()) {
         logError("atlas %s could not be loaded", atlas.c_str());
         return false;

@@ -77,6 +77,8 @@ void TextureCache::workerLoop() {
         lock.unlock();
         ByteBuffer bytes = files_.getDataFromFile(job->key);
         TexturePtr texture = bytes.empty() ? nullptr : Texture::fromEncoded(bytes, job->key);
+        // Decoding is what this thread is for: the screen that asked will draw it.
+        if (texture) texture->pixels();
         lock.lock();
         job->texture = std::move(texture);
         job->state = Job::State::Ready;

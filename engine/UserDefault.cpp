@@ -112,6 +112,25 @@ void UserDefault::setIntegerForKey(const std::string& key, int value) {
 
 bool UserDefault::flush() {
     if (!canSave_) return false;  // said once, when the file was found unusable
+    if (batchDepth_ > 0) {
+        pending_ = true;
+        return true;
+    }
+    return write();
+}
+
+bool UserDefault::endBatch() {
+    if (batchDepth_ > 0) --batchDepth_;
+    return batchDepth_ > 0 || flushPending();
+}
+
+bool UserDefault::flushPending() {
+    return !pending_ || write();
+}
+
+bool UserDefault::write() {
+    pending_ = false;
+    ++writes_;
     rapidjson::StringBuffer buffer;
     rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
     writer.StartObject();

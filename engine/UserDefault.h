@@ -26,7 +26,20 @@ public:
     void setIntegerForKey(const std::string& key, int value);
 
     /// Writes all values to the file atomically. Returns false (and logs) when writing failed.
+    /// While a batch is open the write waits for the end of the outermost batch.
     bool flush();
+
+    /// Opens a batch: flushes asked for until the matching endBatch() become one write then.
+    /// The director holds one over every frame and every input event.
+    void beginBatch() { ++batchDepth_; }
+    /// Closes a batch; the outermost one writes what was flushed inside it. False when that
+    /// write failed.
+    bool endBatch();
+    /// Writes a flush held back by an open batch now (going to the background, quitting).
+    bool flushPending();
+    bool hasPendingFlush() const { return pending_; }
+    /// Writes to the file so far (for benchmarks and tests of the batching).
+    size_t writeCount() const { return writes_; }
 
     const std::filesystem::path& file() const { return file_; }
     bool canSave() const { return canSave_; }
@@ -37,6 +50,7 @@ public:
 
 private:
     void load();
+    bool write();
 
     std::filesystem::path file_;
     // Values are kept as text with a type tag so that a bool read back as a bool stays a bool.
@@ -46,6 +60,26 @@ private:
     };
     std::map<std::string, Entry> values_;
     bool canSave_ = true;
+    int batchDepth_ = 0;
+    bool pending_ = false;
+    size_t writes_ = 0;
+};
+
+/// Holds the flushes of one scope (a frame, an event, one change) back into a single write.
+/// A null settings pointer holds nothing.
+class FlushBatch {
+public:
+    explicit FlushBatch(UserDefault* settings) : settings_(settings) {
+        if (settings_) settings_->beginBatch();
+    }
+    ~FlushBatch() {
+        if (settings_) settings_->endBatch();
+    }
+    FlushBatch(const FlushBatch&) = delete;
+    FlushBatch& operator=(const FlushBatch&) = delete;
+
+private:
+    UserDefault* settings_;
 };
 
 }  // namespace engine
