@@ -51,6 +51,11 @@ std::vector<levels::Shot> shotGrid() {
 void BM_SolverTrial(benchmark::State& state) {
     Session s(int(state.range(0)));
     const auto shots = shotGrid();
+    {
+        // the first board of a process loads what every later one finds ready
+        levels::WorldPlay warmUp(s.session, kGemSeed);
+        warmUp.shoot(shots.back());
+    }
     size_t next = 0;
     long steps = 0;
     for (auto _ : state) {

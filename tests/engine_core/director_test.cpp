@@ -341,3 +341,49 @@ TEST_F(DirectorTest, HeadlessFramesMoveTheVirtualClockWithoutDrift) {
 }
 
 }  // namespace
+
+namespace {
+
+// A layer that stores a counter each time a touch ends.
+class CountingLayer : public Layer {
+public:
+    void onTouchesEnded(const engine::Touches&) override {
+        auto& settings = engine::Director::instance().userDefault();
+        for (int i = 0; i < 2; ++i) {
+            settings.setIntegerForKey("taps", ++taps);
+            settings.flush();
+        }
+    }
+    int taps = 0;
+};
+
+// Whatever a frame or an input event stores goes to the file once, when it ends: a kill
+// afterwards loses none of it, and a frame that stores nothing writes nothing.
+TEST_F(DirectorTest, SettingsStoredDuringAFrameOrAnEventAreWrittenOnceAtItsEnd) {
+    auto scene = runScene();
+    auto& settings = director().userDefault();
+    const std::filesystem::path file = settings.file();
+    int ticks = 0;
+    scene->schedule("store", [&](float) {
+        if (++ticks % 2 == 1) return;  // every other frame stores nothing
+        for (int i = 0; i < 3; ++i) {
+            settings.setIntegerForKey("ticks", ticks * 10 + i);
+            settings.flush();
+        }
+    });
+    auto layer = std::make_shared<CountingLayer>();
+    layer->setTouchEnabled(true);
+    scene->addChild(layer);
+
+    const size_t before = settings.writeCount();
+    runner_.step(4);
+    EXPECT_EQ(settings.writeCount(), before + 2) << "two frames stored something";
+    EXPECT_EQ(engine::UserDefault(file).getIntegerForKey("ticks"), 42);
+
+    runner_.tap({10, 10});
+    EXPECT_EQ(settings.writeCount(), before + 3) << "one write for the whole tap";
+    EXPECT_EQ(engine::UserDefault(file).getIntegerForKey("taps"), 2);
+    EXPECT_FALSE(settings.hasPendingFlush());
+}
+
+}  // namespace

@@ -178,4 +178,32 @@ TEST(DefaultDataFolder, FollowsXdgDataHomeElseHome) {
     }
 }
 
+// Boards are rebuilt from parsed files; a file that changes on disk is parsed again, one that
+// does not parse is never kept.
+TEST_F(FileUtilsTest, SharedPropertyListsAreParsedOnceUntilTheFileChanges) {
+    auto plist = [](const std::string& value) {
+        return "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>k</key><string>" + value +
+               "</string></dict></plist>";
+    };
+    writeText(assets / "p.plist", plist("first"));
+    auto first = files.getSharedValueMapFromFile("p.plist");
+    EXPECT_EQ(first->at("k").asString(), "first");
+    EXPECT_EQ(files.getSharedValueMapFromFile("p.plist"), first) << "parsed once";
+
+    engine::FileUtils afterReset;
+    afterReset.shareParsedFilesWith(files);
+    afterReset.setAssetRoot(assets);
+    EXPECT_EQ(afterReset.getSharedValueMapFromFile("p.plist"), first);
+
+    writeText(assets / "p.plist", plist("second, and longer"));
+    EXPECT_EQ(files.getSharedValueMapFromFile("p.plist")->at("k").asString(), "second, and longer");
+
+    writeText(assets / "p.plist", "<plist><dict><key>broken");
+    LogCapture log;
+    EXPECT_TRUE(files.getSharedValueMapFromFile("p.plist")->empty());
+    EXPECT_TRUE(files.getSharedValueMapFromFile("p.plist")->empty());
+    EXPECT_GE(log.lines.size(), 2u) << "a broken file is looked at, and reported, every time";
+    EXPECT_TRUE(files.getSharedValueMapFromFile("missing.plist")->empty());
+}
+
 }  // namespace

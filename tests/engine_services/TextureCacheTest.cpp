@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <thread>
@@ -43,6 +44,41 @@ TEST(Texture, DecodesToStraightRgbaRowsFromTheTop) {
     EXPECT_EQ(pixel(2, 0), (engine::Color4B{0, 0, 255, 255}));
     EXPECT_EQ(pixel(0, 1), (engine::Color4B{10, 200, 30, 128}));
     EXPECT_EQ(pixel(1, 1).a, 0);
+}
+
+// Boards built without drawing never decode; what is drawn decodes once, on first use.
+TEST(Texture, APngIsSizedAtOnceAndDecodedWhenItsPixelsAreFirstRead) {
+    fs::path folder = engine::freshTestFolder("texture_deferred");
+    Image image(5, 3, {9, 8, 7, 255});
+    ASSERT_TRUE(services_test::writePng(image, folder / "five.png"));
+    engine::FileUtils files;
+    files.setAssetRoot(folder);
+    engine::ByteBuffer bytes = files.getDataFromFile("five.png");
+
+    TexturePtr texture = engine::Texture::fromEncoded(bytes, "five");
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->contentSize(), engine::Size(5, 3));
+    EXPECT_FALSE(texture->isDecoded());
+    ASSERT_EQ(texture->pixels().size(), 5u * 3u * 4u);
+    EXPECT_TRUE(texture->isDecoded());
+    EXPECT_EQ(texture->pixels()[0], 9);
+    EXPECT_EQ(texture->pixels()[3], 255);
+
+    // Header intact, image data cut off: the size stands, the picture is transparent, logged.
+    bytes.resize(bytes.size() - 20);
+    TexturePtr damaged = engine::Texture::fromEncoded(bytes, "damaged");
+    ASSERT_TRUE(damaged);
+    LogCapture log;
+    ASSERT_EQ(damaged->pixels().size(), 5u * 3u * 4u);
+    EXPECT_TRUE(std::all_of(damaged->pixels().begin(), damaged->pixels().end(),
+                            [](uint8_t byte) { return byte == 0; }));
+    EXPECT_TRUE(log.mentions("damaged"));
+
+    // A header whose checksum does not match is no PNG header: decoded (and refused) at once.
+    bytes[20] ^= 0xFF;
+    LogCapture refused;
+    EXPECT_EQ(engine::Texture::fromEncoded(bytes, "bad header"), nullptr);
+    EXPECT_TRUE(refused.mentions("bad header"));
 }
 
 TEST(Texture, UndecodableBytesGiveNullAndALogLine) {

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -214,6 +215,57 @@ int temporaryFilesIn(const fs::path& folder) {
         if (entry.path().filename().string().rfind(".settings.json.", 0) == 0) ++count;
     }
     return count;
+}
+
+// Flushes held back by batches reach the file once, when the outermost batch closes.
+TEST(UserDefault, FlushesInsideBatchesBecomeOneWriteAtTheOutermostEnd) {
+    struct Case {
+        const char* name;
+        int flushesInside;
+        bool nested;
+        size_t writesExpected;
+    };
+    const Case cases[] = {{"nothing flushed", 0, false, 0},
+                          {"one flush", 1, false, 1},
+                          {"three flushes", 3, false, 1},
+                          {"flushes in a nested batch", 3, true, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path file = engine::freshTestFolder("settings_batch") / "settings.json";
+        engine::UserDefault settings(file);
+        {
+            engine::FlushBatch outer(&settings);
+            for (int i = 0; i < c.flushesInside; ++i) {
+                std::optional<engine::FlushBatch> inner;
+                if (c.nested) inner.emplace(&settings);
+                settings.setIntegerForKey("count", i + 1);
+                EXPECT_TRUE(settings.flush());
+            }
+            EXPECT_EQ(settings.writeCount(), 0u) << "nothing is written while a batch is open";
+            EXPECT_EQ(fs::exists(file), false);
+        }
+        EXPECT_EQ(settings.writeCount(), c.writesExpected);
+        EXPECT_FALSE(settings.hasPendingFlush());
+        EXPECT_EQ(engine::UserDefault(file).getIntegerForKey("count", 0), c.flushesInside);
+    }
+}
+
+TEST(UserDefault, AFlushOutsideABatchOrAskedForPendingIsWrittenAtOnce) {
+    fs::path file = engine::freshTestFolder("settings_unbatched") / "settings.json";
+    engine::UserDefault settings(file);
+    settings.setStringForKey("a", "1");
+    ASSERT_TRUE(settings.flush());
+    EXPECT_EQ(settings.writeCount(), 1u);
+    EXPECT_EQ(engine::UserDefault(file).getStringForKey("a"), "1");
+
+    settings.beginBatch();
+    settings.setStringForKey("a", "2");
+    settings.flush();
+    ASSERT_TRUE(settings.flushPending());  // going to the background does not wait for the end
+    EXPECT_EQ(engine::UserDefault(file).getStringForKey("a"), "2");
+    EXPECT_EQ(settings.writeCount(), 2u);
+    settings.endBatch();
+    EXPECT_EQ(settings.writeCount(), 2u) << "what was written already is not written again";
 }
 
 TEST(UserDefault, AWriterKilledDuringFlushLeavesACompleteFile) {

@@ -59,6 +59,27 @@ TEST_F(RecordsTest, EachCounterOperationSavesItsCounter) {
     }
 }
 
+// A shot saves the record and the achievement it unlocks in one write of the settings file,
+// under the two keys they always had, each readable on its own.
+TEST_F(RecordsTest, ACounterAndTheAchievementItUnlocksReachTheFileInOneWrite) {
+    Entity_AllAchievement::getInstace();  // stores the default catalogue on first use
+    const size_t before = settings().writeCount();
+    user().shoot();
+    EXPECT_EQ(settings().writeCount(), before + 1);
+
+    engine::UserDefault reread(settings().file());
+    EXPECT_EQ(reread.getStringForKey("userdata"), user().encodedSaveText());
+    const std::string achievements = Base64::decode(reread.getStringForKey("acvdata"));
+    EXPECT_NE(achievements.find("\"acv_name\":\"First Shooter\",\"acv_desc\":\"Shoot Vorpelin 1 "
+                                "times\",\"acv_type\":8,\"acv_req\":1,\"acv_is_achieved\":true"),
+              std::string::npos);
+    Entity_AllAchievement::resetForTests();
+    Entity_UserData::resetForTests();
+    user().loadData();
+    EXPECT_EQ(user().shootCount, 1);
+    EXPECT_TRUE(Entity_AllAchievement::getInstace()->getAllAchievements().at(35)->achieved);
+}
+
 TEST_F(RecordsTest, PowerUpsAreCountedPerPid) {
     Entity_UserData& record = user();
     record.usePowerUp(Entity_PowerUp::Bom);
