@@ -3,7 +3,6 @@
 #include <mutex>
 
 #include "bridge/jni/JniHostClass.h"
-#include "engine/Log.h"
 
 namespace bridge::jni {
 
@@ -11,24 +10,17 @@ namespace {
 
 struct LoadedHost {
     std::mutex mutex;
-    JavaVM* vm = nullptr;
-    std::shared_ptr<JniHostClass> hostClass;
+    std::shared_ptr<JniHostClass> hostClass;  // it keeps the VM for the calls
 };
 
-// Never destroyed: the class's global reference must not be released after the VM is gone, and
-// the VM is shut down (if ever) after static destructors may already have run.
+// Never destroyed: at exit the VM may already be gone, and the class's global reference must not
+// be released after it.
 LoadedHost& loadedHost() {
     static auto* host = new LoadedHost;
     return *host;
 }
 
 }  // namespace
-
-JavaVM* loadedVm() {
-    LoadedHost& host = loadedHost();
-    std::lock_guard lock(host.mutex);
-    return host.vm;
-}
 
 std::shared_ptr<HostClassBackend> loadedHostClass() {
     LoadedHost& host = loadedHost();
@@ -52,7 +44,6 @@ extern "C" JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
                                                                  QUORBLY_JNI_HOST_CLASS);
     bridge::jni::LoadedHost& host = bridge::jni::loadedHost();
     std::lock_guard lock(host.mutex);
-    host.vm = vm;
     // A missing class leaves requests as no-ops instead of refusing to load the game.
     if (hostClass->hasClass()) host.hostClass = std::move(hostClass);
     return JNI_VERSION_1_6;

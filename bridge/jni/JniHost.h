@@ -10,8 +10,6 @@
 
 namespace bridge::jni {
 
-/// The VM that loaded the library, or null when no JVM did.
-JavaVM* loadedVm();
 /// The host helper class of that VM, or null when no JVM loaded the library.
 std::shared_ptr<HostClassBackend> loadedHostClass();
 /// Sends `hostClass`'s requests to the loaded host helper class; false when there is none.
