@@ -29,6 +29,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director.setDesignResolution(engine::Size(1024, 600));
     Entity_UserData::getInstance()->loadData();
     installMapPositions();
+    navigator_.attach();
     engine::ScenePtr first = firstScene_ ? firstScene_() : nullptr;
     if (!first) {
         Util_SceneController::getInstance()->showSplashScene();

@@ -4,6 +4,7 @@
 // bridge (HostApplication) and pauses the game while the window is in the background.
 #include <functional>
 
+#include "FocusNavigator.h"
 #include "bridge/HostApplication.h"
 #include "engine/Layer.h"
 
@@ -24,6 +25,10 @@ public:
     /// The fixed map positions of the level marks (run-time only, never saved).
     static void installMapPositions();
 
+    /// Keyboard and gamepad play (the focus ring and aiming).
+    FocusNavigator& navigator() { return navigator_; }
+
 private:
     FirstScene firstScene_;
+    FocusNavigator navigator_;
 };

@@ -90,6 +90,13 @@ void PagedCardGrid::endSwipe(float dx) {
     flip();
 }
 
+bool PagedCardGrid::turnPage(int direction) {
+    if (busy_ || dragging_ || pageCount_ < 2 || direction == 0) return false;
+    lastScale_ = 1;
+    endSwipe(direction > 0 ? -kFlipDistance : kFlipDistance);
+    return true;
+}
+
 void PagedCardGrid::flipTo(int page) {
     page_ = page;
     lastScale_ = 1;

@@ -60,6 +60,9 @@ public:
     void touchMoved(const engine::Touches& touches, const std::function<void()>& dispatch);
     void touchEnded(const engine::Touches& touches, const std::function<void()>& dispatch);
 
+    /// Turns one page as a long swipe would (-1 back, 1 on, wrapping); false while the cards
+    /// move or with a single page.
+    bool turnPage(int direction);
     /// Shrinks the cards from full size away, fills `page` and grows them back (no swipe).
     void flipTo(int page);
     /// Called whenever the cards have grown back to full size.

@@ -67,3 +67,35 @@ void ParentLayer::onTouchesCancelled(const engine::Touches& /*touches*/) {}
 void ParentLayer::keyBackClicked() {
     engine::Director::instance().popScene();
 }
+
+namespace {
+
+// Shown to the player: visible up to the scene and at least partly inside the window.
+bool shownOnScreen(const engine::Node& node) {
+    for (const engine::Node* n = &node; n; n = n->getParent()) {
+        if (!n->isVisible()) return false;
+    }
+    const engine::Size size = node.getContentSize();
+    if (size.width <= 0 || size.height <= 0) return false;
+    const engine::Vec2 centre = node.convertToWorldSpace({size.width / 2, size.height / 2});
+    const engine::Size win = engine::Director::instance().getWinSize();
+    return centre.x >= 0 && centre.y >= 0 && centre.x <= win.width && centre.y <= win.height;
+}
+
+engine::Vec2 worldCentre(const engine::Node& node) {
+    const engine::Size size = node.getContentSize();
+    return node.convertToWorldSpace({size.width / 2, size.height / 2});
+}
+
+}  // namespace
+
+void ParentLayer::addFocusTargets(std::vector<FocusTarget>& targets) {
+    for (const auto& sprite : clickSpriteList) {
+        if (shownOnScreen(*sprite)) targets.push_back({sprite, worldCentre(*sprite)});
+    }
+    for (const auto& toggle : toggleList) {
+        ClickSprite* look = toggle->getActiveSprite();
+        if (!look || !toggle->isVisible() || !shownOnScreen(*look)) continue;
+        targets.push_back({look->self(), worldCentre(*look)});
+    }
+}

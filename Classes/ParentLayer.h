@@ -14,6 +14,15 @@
 #include "engine/Layer.h"
 #include "engine/Log.h"
 
+/// A place the keyboard or a gamepad can press: the focus ring goes round `node`, and a press
+/// taps at `tapPoint` (world points), just as a finger would.
+struct FocusTarget {
+    std::shared_ptr<engine::Node> node;
+    engine::Vec2 tapPoint;
+    /// Where the focus goes first on this layer (the revive challenge's touch, a tutorial page).
+    bool preferred = false;
+};
+
 class ParentLayer : public engine::Layer {
 public:
     /// Touches on; the back key off (subclasses that want it switch it on).
@@ -37,6 +46,14 @@ public:
     void onTouchesCancelled(const engine::Touches& touches) override;
     /// Leaves the current scene.
     void keyBackClicked() override;
+
+    /// What the focus ring can go to on this layer: the registered click sprites and the active
+    /// looks of the toggles that are shown on screen. Layers that take a tap anywhere add their
+    /// area.
+    virtual void addFocusTargets(std::vector<FocusTarget>& targets);
+    /// The focus was moved sideways past the last target (-1 left, 1 right): screens with pages
+    /// turn one and return true.
+    virtual bool turnPage(int /*direction*/) { return false; }
 
     /// This layer seen as one of its receiver interfaces, for a widget's or dialog's delegate.
     /// Needs the layer to be owned by a shared_ptr already (not from a constructor).

@@ -132,6 +132,12 @@ void ReviveReflex::onTouchesBegan(const engine::Touches& touches) {
     judgeTouch();
 }
 
+void ReviveReflex::addFocusTargets(std::vector<FocusTarget>& targets) {
+    if (accepting && targetSilhouette && isVisible())
+        targets.push_back({targetSilhouette, screenCentre(), true});
+    ParentLayer::addFocusTargets(targets);
+}
+
 void ReviveReflex::judgeTouch() {
     accepting = false;
     movingSilhouette->stopAllActions();

@@ -34,6 +34,8 @@ public:
     void clickSpriteClicked(ClickSprite* sprite) override;
     void onTouchesBegan(const engine::Touches& touches) override;
     void keyBackClicked() override;
+    /// While a turn runs, the challenge itself is the place to press (at the right moment).
+    void addFocusTargets(std::vector<FocusTarget>& targets) override;
 
     bool isAccepting() const { return accepting; }
     int getHits() const { return hits; }

@@ -6,6 +6,7 @@
 
 #include "AchievementLayer.h"
 #include "ClickSpriteDelegate.h"
+#include "PagedCardGrid.h"
 #include "ParentLayer.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
@@ -32,6 +33,8 @@ public:
     void onTouchesBegan(const engine::Touches& touches) override;
     void onTouchesMoved(const engine::Touches& touches) override;
     void onTouchesEnded(const engine::Touches& touches) override;
+    /// The keyboard or a pad moved past the last card: the next or previous page.
+    bool turnPage(int direction) override { return grid_ && grid_->turnPage(direction); }
     void keyBackClicked() override;
 
     int getMode() const { return mode_; }

@@ -6,6 +6,7 @@
 
 #include "ClickSpriteDelegate.h"
 #include "Entity_Collection.h"
+#include "PagedCardGrid.h"
 #include "ParentLayer.h"
 #include "engine/Layer.h"
 
@@ -26,6 +27,8 @@ public:
     void onTouchesBegan(const engine::Touches& touches) override;
     void onTouchesMoved(const engine::Touches& touches) override;
     void onTouchesEnded(const engine::Touches& touches) override;
+    /// The keyboard or a pad moved past the last card: the next or previous page.
+    bool turnPage(int direction) override { return grid_ && grid_->turnPage(direction); }
     void keyBackClicked() override;
 
     const std::vector<Entity_Collection>& getCells() const { return cells_; }

@@ -10,6 +10,7 @@
 #include "DialogDelegate.h"
 #include "Entity_Accessories.h"
 #include "Entity_MarbleCharacter.h"
+#include "PagedCardGrid.h"
 #include "ParentLayer.h"
 #include "ToggleSpriteDelegate.h"
 #include "bridge/ZBMLib_Delegate.h"
@@ -60,6 +61,8 @@ public:
     void onTouchesBegan(const engine::Touches& touches) override;
     void onTouchesMoved(const engine::Touches& touches) override;
     void onTouchesEnded(const engine::Touches& touches) override;
+    /// The keyboard or a pad moved past the last card: the next or previous page.
+    bool turnPage(int direction) override { return grid_ && grid_->turnPage(direction); }
     void keyBackClicked() override;
 
     /// The picture address shared for `character`: the picture service and its pattern.

@@ -40,6 +40,8 @@ public:
     void onTouchesBegan(const engine::Touches& touches) override;
     void onTouchesMoved(const engine::Touches& touches) override;
     void onTouchesEnded(const engine::Touches& touches) override;
+    /// The keyboard or a pad moved past the last card: the next or previous page.
+    bool turnPage(int direction) override { return grid_ && grid_->turnPage(direction); }
     void keyBackClicked() override;
 
     int getCurrentTab() const { return currentTab_; }

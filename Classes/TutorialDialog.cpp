@@ -111,6 +111,16 @@ void TutorialDialog::onTouchesEnded(const engine::Touches& touches) {
     hideTutorial();
 }
 
+void TutorialDialog::addFocusTargets(std::vector<FocusTarget>& targets) {
+    if (pageSprite && pageSprite->isVisible() && isVisible())
+        targets.push_back(
+            {pageSprite,
+             pageSprite->convertToWorldSpace(
+                 {pageSprite->getContentSize().width / 2, pageSprite->getContentSize().height / 2}),
+             true});
+    ParentLayer::addFocusTargets(targets);
+}
+
 void TutorialDialog::clickSpriteClicked(ClickSprite* sprite) {
     if (sprite != skipButton.get()) return;
     Util_SoundManager::getInstance()->playClick();

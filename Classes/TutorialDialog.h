@@ -39,6 +39,8 @@ public:
     void onTouchesEnded(const engine::Touches& touches) override;
     void clickSpriteClicked(ClickSprite* sprite) override;
     void keyBackClicked() override;
+    /// A tap anywhere turns the page: the page itself is a place to press.
+    void addFocusTargets(std::vector<FocusTarget>& targets) override;
 
     bool animating() const { return isAnimating; }
     bool skippable() const { return isSkippable; }

@@ -48,6 +48,7 @@ void Director::reset(const Config& config) {
     scheduler_->clear();
     renderer_ = nullptr;
     touches_.clear();
+    navigation_ = nullptr;
     {
         std::lock_guard lock(tasksMutex_);
         tasks_.clear();
@@ -176,6 +177,7 @@ void Director::mainLoop(float dt) {
     textures_->deliverCompletions();
     if (!animating_) return;
     ++frames_;
+    if (navigation_) navigation_->navigationFrame(dt);
     scheduler_->tick(dt);
     applyPendingScene();
     if (renderer_ && running_) {
@@ -340,6 +342,22 @@ void Director::backKeyPressed() {
     for (const LayerPtr& layer : layersFrontFirst()) {
         if (layer->isRunning() && layer->isKeypadEnabled()) layer->keyBackClicked();
     }
+}
+
+void Director::navigationButton(NavButton button, bool down, NavDevice device) {
+    if (navigation_) {
+        navigation_->navigationButton(button, down, device);
+    } else if (button == NavButton::Back && down) {
+        backKeyPressed();
+    }
+}
+
+void Director::navigationStick(Vec2 value) {
+    if (navigation_) navigation_->navigationStick(value);
+}
+
+void Director::navigationDevicesLost() {
+    if (navigation_) navigation_->navigationDevicesLost();
 }
 
 void Director::keyPressed(char key) {

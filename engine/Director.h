@@ -20,6 +20,7 @@
 #include "engine/Clock.h"
 #include "engine/Geometry.h"
 #include "engine/Layer.h"
+#include "engine/Navigation.h"
 #include "engine/Touch.h"
 
 namespace engine {
@@ -115,6 +116,13 @@ public:
     void keyPressed(char key);
     /// Touches that are down now.
     size_t activeTouchCount() const { return touches_.size(); }
+    /// Keyboard and gamepad input goes to `listener` (not owned; null: none). Without one, the
+    /// Back button is the back key and the rest is dropped.
+    void setNavigationListener(NavigationListener* listener) { navigation_ = listener; }
+    NavigationListener* navigationListener() const { return navigation_; }
+    void navigationButton(NavButton button, bool down, NavDevice device);
+    void navigationStick(Vec2 value);
+    void navigationDevicesLost();
 
     // --- Services -------------------------------------------------------------------------
     Scheduler& scheduler() { return *scheduler_; }
@@ -153,6 +161,7 @@ private:
     std::unique_ptr<Audio> audio_;
     std::shared_ptr<Clock> clock_;
     Renderer* renderer_ = nullptr;
+    NavigationListener* navigation_ = nullptr;
 
     ScenePtr running_;
     // The scene stack as asked for so far; its top becomes the running scene at the end of the

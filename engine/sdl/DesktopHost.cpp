@@ -81,6 +81,8 @@ DesktopHost::~DesktopHost() {
     if (director.renderer() == renderer_.get()) director.setRenderer(nullptr);
     renderer_.reset();
     window_.reset();
+    input_.closeGamepads();
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (sdlStarted_) {
         purgeFontCaches();
         if (TTF_WasInit()) TTF_Quit();
@@ -95,6 +97,8 @@ bool DesktopHost::startSdl() {
         // preferred: the offscreen one loads EGL, which leaks a little on every window.
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
         if (!std::getenv("SDL_AUDIODRIVER")) SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+        // No window ever has the focus here, and SDL drops pad input of unfocused windows.
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     }
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -115,6 +119,9 @@ bool DesktopHost::startSdl() {
         return false;
     }
     sdlStarted_ = true;
+    // Pads are welcome but not needed: without the subsystem the keyboard and mouse still play.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        logWarning("no gamepads: %s", SDL_GetError());
     IMG_Init(IMG_INIT_PNG);
     if (!TTF_WasInit() && TTF_Init() != 0) logError("SDL_ttf cannot start: %s", TTF_GetError());
     return true;
@@ -376,14 +383,12 @@ uint64_t DesktopHost::headlessFrameLimit() const {
 void DesktopHost::runHeadless() {
     Director& director = Director::instance();
     const uint64_t limit = headlessFrameLimit();
-    SDL_Event event;
-    while (!quit_ && !director.isEnding() && frames_ < limit) {
-        while (SDL_PollEvent(&event)) handleEvent(event);
-        runHeadlessFrame(true);
-    }
+    while (!quit_ && !director.isEnding() && frames_ < limit) runHeadlessFrame(true);
 }
 
 void DesktopHost::runHeadlessFrame(bool draw) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) handleEvent(event);
     const double dt = Director::instance().getAnimationInterval();
     virtualClock_->advanceMicroseconds(int64_t(std::llround(dt * 1e6)));
     runFrame(dt, draw);

@@ -48,7 +48,8 @@ public:
     /// Runs once `app` has launched, before the frame loop (a driver that plays the game).
     void setAfterLaunch(std::function<void(DesktopHost&)> step) { afterLaunch_ = std::move(step); }
 
-    /// Headless: one frame on the virtual clock, as the loop runs it; drawn only when asked.
+    /// Headless: one frame on the virtual clock, as the loop runs it (after the events that
+    /// wait: keys, pads); drawn only when asked.
     void runHeadlessFrame(bool draw);
     bool isHeadless() const { return options_.headless; }
     /// The --frames limit (0: none).
