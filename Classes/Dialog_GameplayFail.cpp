@@ -90,6 +90,7 @@ void Dialog_GameplayFail::buildBox() {
     retryButton = addButton("button_retry.png", {boxSize.width * 0.5f, 0});
     quitButton = addButton("button_quit.png", {retryButton->getPositionX() - kSideButtonOffset, 0});
     shopButton = addButton("button_shop.png", {retryButton->getPositionX() + kSideButtonOffset, 0});
+    setPreferredFocus(retryButton);
 }
 
 std::shared_ptr<ClickSprite> Dialog_GameplayFail::addButton(const std::string& frame,

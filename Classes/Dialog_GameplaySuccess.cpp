@@ -99,6 +99,7 @@ void Dialog_GameplaySuccess::buildBox() {
     quitButton = addButton("button_quit.png", {shopX + kButtonSpacing, kButtonY});
     retryButton = addButton("button_retry.png", {shopX + 2 * kButtonSpacing, kButtonY});
     nextButton = addButton("button_next.png", {shopX + 3 * kButtonSpacing, kButtonY});
+    setPreferredFocus(nextButton);
 }
 
 std::shared_ptr<ClickSprite> Dialog_GameplaySuccess::addButton(const std::string& frame,

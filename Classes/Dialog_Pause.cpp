@@ -102,6 +102,7 @@ void Dialog_Pause::buildButtons(engine::Size panelSize) {
         button("button_retry.png", resumeButton->getPosition() - engine::Vec2(kButtonSpacing, 0));
     quitButton =
         button("button_quit.png", retryButton->getPosition() - engine::Vec2(kButtonSpacing, 0));
+    setPreferredFocus(resumeButton);
 }
 
 void Dialog_Pause::buildPowerUpIcons(engine::Size panelSize) {

@@ -128,11 +128,19 @@ void FocusNavigator::engage(const View& view) {
 
 // A new screen or dialog, or a target that went: the preferred target, else the hero, else
 // the first in reading order.
+// Until the player moves it, the focus also follows a preferred target that comes on screen
+// late (a dialog's buttons slide in one after another).
 void FocusNavigator::keepFocusValid(const View& view) {
-    if (focusedTarget(view)) return;
-    const FocusTarget* choice = nullptr;
+    if (view.layer != focusLayer_) {
+        focusLayer_ = view.layer;
+        movedByPlayer_ = false;
+    }
+    const FocusTarget* preferred = nullptr;
     for (const FocusTarget& target : view.targets)
-        if (target.preferred && !choice) choice = &target;
+        if (target.preferred && !preferred) preferred = &target;
+    const FocusTarget* current = focusedTarget(view);
+    if (current && (movedByPlayer_ || !preferred || current == preferred)) return;
+    const FocusTarget* choice = preferred;
     if (!choice && view.board) {
         for (const FocusTarget& target : view.targets)
             if (target.node.get() == view.board->getHero()) choice = &target;
@@ -143,6 +151,7 @@ void FocusNavigator::keepFocusValid(const View& view) {
 }
 
 void FocusNavigator::moveFocus(const View& view, NavButton direction) {
+    movedByPlayer_ = true;
     const FocusTarget* current = focusedTarget(view);
     if (!current) return keepFocusValid(view);
     const Vec2 way = directionOf(direction);
@@ -170,6 +179,7 @@ void FocusNavigator::moveFocus(const View& view, NavButton direction) {
 }
 
 void FocusNavigator::stepFocus(const View& view, int step) {
+    movedByPlayer_ = true;
     if (view.targets.empty()) return;
     const FocusTarget* current = focusedTarget(view);
     const int count = int(view.targets.size());
@@ -287,7 +297,7 @@ void FocusNavigator::stickAim(const View& view, Vec2 value) {
         if (kept == Vec2()) return;
         value = kept;
     }
-    aimDegrees_ = std::atan2(value.y, value.x) * 180 / float(M_PI);
+    aimDegrees_ = std::fmod(std::atan2(value.y, value.x) * 180 / float(M_PI) + 360, 360);
     aimStrength_ = std::min(1.0f, value.length());
     if (!aimTouchDown_) beginAim(view);
     updateAim(view);

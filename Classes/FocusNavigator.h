@@ -92,6 +92,10 @@ private:
     std::shared_ptr<FocusRing> ring_;
     bool engaged_ = false;
     std::weak_ptr<engine::Node> focus_;
+    // The layer the focus is on (compared only, never followed), and whether the player moved
+    // the focus there.
+    const ParentLayer* focusLayer_ = nullptr;
+    bool movedByPlayer_ = false;
     double time_ = 0;
 
     // Directions held for repeat (keyboard arrows outside a board, the D-pad, the stick).

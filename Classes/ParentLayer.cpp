@@ -90,8 +90,10 @@ engine::Vec2 worldCentre(const engine::Node& node) {
 }  // namespace
 
 void ParentLayer::addFocusTargets(std::vector<FocusTarget>& targets) {
+    const auto preferred = preferredFocus_.lock();
     for (const auto& sprite : clickSpriteList) {
-        if (shownOnScreen(*sprite)) targets.push_back({sprite, worldCentre(*sprite)});
+        if (shownOnScreen(*sprite))
+            targets.push_back({sprite, worldCentre(*sprite), sprite == preferred});
     }
     for (const auto& toggle : toggleList) {
         ClickSprite* look = toggle->getActiveSprite();

@@ -51,6 +51,8 @@ public:
     /// looks of the toggles that are shown on screen. Layers that take a tap anywhere add their
     /// area.
     virtual void addFocusTargets(std::vector<FocusTarget>& targets);
+    /// Where the focus goes first on this layer (the main action: play, next, resume).
+    void setPreferredFocus(const std::shared_ptr<engine::Node>& node) { preferredFocus_ = node; }
     /// The focus was moved sideways past the last target (-1 left, 1 right): screens with pages
     /// turn one and return true.
     virtual bool turnPage(int /*direction*/) { return false; }
@@ -70,5 +72,6 @@ protected:
     engine::Vec2 touchBeganPoint;
 
 private:
+    std::weak_ptr<engine::Node> preferredFocus_;
     ClickSprite* chooseClickSprite(engine::Vec2 point) const;
 };

@@ -240,6 +240,7 @@ void Scene_Main::buildButtonPlate() {
         makeButton("main_button_kostum.png", plate.get(), {size.width / 2 + 52, size.height - 168});
     playButton = makeButton("main_button_play.png", plate.get(),
                             kostumButton->getPosition() + engine::Vec2{8, -105});
+    setPreferredFocus(playButton);
 
     helpButton = makeButton("main_button_help.png", this, {});
     helpButton->setPosition(win.width - 80, helpButton->getContentSize().height / 2);

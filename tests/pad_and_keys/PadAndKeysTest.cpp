@@ -8,20 +8,25 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <thread>
 
 #include "AppDelegate.h"
 #include "Dialog_GameplaySuccess.h"
+#include "Dialog_Pause.h"
 #include "Entity_AllAchievement.h"
 #include "Entity_UserData.h"
 #include "GlobalVariable.h"
+#include "PagedCardGrid.h"
 #include "Physics_VorpelinWorld.h"
 #include "Scene_Achievement.h"
 #include "Scene_Gameplay.h"
 #include "Scene_Main.h"
 #include "Scene_Shop.h"
 #include "Scene_StageMap.h"
+#include "Sprite_PowerBarArrow.h"
 #include "TutorialDialog.h"
 #include "Util_SceneController.h"
 #include "Util_SoundManager.h"
@@ -32,6 +37,7 @@
 #include "engine/TextureCache.h"
 #include "engine/sdl/DesktopHost.h"
 #include "engine/sdl/InputMapper.h"
+#include "engine/sdl/SdlRenderer.h"
 
 namespace {
 
@@ -190,12 +196,17 @@ public:
         const float pushed = engine::sdl::InputMapper::kStickDeadZone +
                              strength * (1 - engine::sdl::InputMapper::kStickDeadZone);
         const float radians = degrees * float(M_PI) / 180;
-        stick(Vec2(std::cos(radians), std::sin(radians)) * pushed);
+        const Vec2 way(std::cos(radians), std::sin(radians));
+        stick(way * pushed);
         for (int i = 0; i < 10; ++i) frame();
+        // Let go: the stick springs back through smaller values before A is pressed.
+        stick(way * (pushed / 2));
+        frame();
+        stick({});
+        frame();
         press(NavButton::Press, true);
         frame();
         press(NavButton::Press, false);
-        stick({});
         frame();
     }
 
@@ -248,6 +259,41 @@ protected:
     }
     engine::Node* focused() { return app_.navigator().focusedNode(); }
 
+    /// The frame as the player sees it, kept in the scratch folder as `name`.png; true when the
+    /// ring is drawn round the focused target (its colour on all four sides of the box).
+    bool ringShownInPicture(const std::string& name) {
+        FocusRing* ring = app_.navigator().ring();
+        if (!ring || !ring->getTarget()) return false;
+        engine::sdl::SurfaceHandle frame = host_->captureDesignFrame();
+        if (!frame) return false;
+        engine::sdl::savePng(*frame, folder_ / (name + ".png"));
+        const engine::Rect box = ring->targetBox();
+        const float out = FocusRing::kMargin + FocusRing::kWidth / 2;
+        const Vec2 middle(box.origin.x + box.size.width / 2, box.origin.y + box.size.height / 2);
+        const Vec2 sides[4] = {{box.origin.x - out, middle.y},
+                               {box.origin.x + box.size.width + out, middle.y},
+                               {middle.x, box.origin.y - out},
+                               {middle.x, box.origin.y + box.size.height + out}};
+        SDL_Surface* pixels = frame.get();
+        int shown = 0;
+        for (const Vec2& side : sides) {
+            const int x = int(side.x);
+            const int y = pixels->h - 1 - int(side.y);
+            if (x < 0 || y < 0 || x >= pixels->w || y >= pixels->h) continue;
+            Uint32 value = 0;
+            SDL_LockSurface(pixels);
+            std::memcpy(&value,
+                        static_cast<uint8_t*>(pixels->pixels) + y * pixels->pitch +
+                            x * pixels->format->BytesPerPixel,
+                        pixels->format->BytesPerPixel);
+            SDL_UnlockSurface(pixels);
+            Uint8 r, g, b, a;
+            SDL_GetRGBA(value, pixels->format, &r, &g, &b, &a);
+            if (r > 230 && g > 190 && g < 235 && b < 100) ++shown;
+        }
+        return shown == 4;
+    }
+
     /// Walks the ring to `target` with the arrows or the D-pad, the way a player looks at the
     /// ring and steers it; false when it never gets there.
     bool steerTo(Hands& hands, const engine::Node* target) {
@@ -282,16 +328,33 @@ protected:
         for (int i = 0; i < 3 && running<Scene_Main>()->isDialogShowing(); ++i)
             pressAndSettle(hands, 1);
         ASSERT_FALSE(running<Scene_Main>()->isDialogShowing());
+        EXPECT_EQ(focused(), running<Scene_Main>()->getPlayButton()) << "the menu starts on play";
+        EXPECT_TRUE(ringShownInPicture("menu")) << "the ring is drawn round the focus";
     }
 
-    /// The menu moves on to the achievements while new ones wait; a player backs out of them.
+    /// The menu moves on to the achievements while new ones wait; a player looks through their
+    /// pages and backs out.
     void backToTheMenu(Hands& hands) {
         for (int i = 0; i < 5; ++i) {
             runUntil([] { return false; }, 1);
             if (running<Scene_Main>()) return;
+            if (Scene_Achievement* achievements = running<Scene_Achievement>())
+                turnAPage(hands, *achievements->getGrid());
             tap(hands, NavButton::Back);
         }
         ASSERT_NE(running<Scene_Main>(), nullptr);
+    }
+
+    // Right past the last card of a page turns the page, as a swipe would; the focus stays on
+    // the cards.
+    void turnAPage(Hands& hands, PagedCardGrid& grid) {
+        ASSERT_GT(grid.getPageCount(), 1);
+        EXPECT_TRUE(ringShownInPicture("achievements"));
+        for (int i = 0; i < 12 && grid.getPage() == 0; ++i) tap(hands, NavButton::Right);
+        EXPECT_EQ(grid.getPage(), 1) << "the next page of cards";
+        runUntil([] { return false; }, 1);
+        EXPECT_NE(focused(), nullptr) << "the focus is on the new page";
+        turnedAPage_ = true;
     }
 
     void menuShopAndBack(Hands& hands) {
@@ -302,55 +365,127 @@ protected:
         runUntil([] { return false; }, 1);
         closeTutorials(hands);
         ASSERT_NE(focused(), nullptr) << "the shop has a focus";
+        EXPECT_TRUE(ringShownInPicture("shop"));
         tap(hands, NavButton::Back);
         ASSERT_TRUE(runUntil([] { return running<Scene_Shop>() == nullptr; }, 10))
             << "back leaves the shop";
         backToTheMenu(hands);
+        EXPECT_TRUE(turnedAPage_) << "the achievements waited, and their pages were turned";
     }
 
-    void playLevelOne(Hands& hands) {
-        ASSERT_TRUE(steerTo(hands, running<Scene_Main>()->getPlayButton()));
+    Scene_Gameplay* openLevelOne(Hands& hands) {
+        EXPECT_TRUE(steerTo(hands, running<Scene_Main>()->getPlayButton()));
         pressAndSettle(hands, 0.5f);
-        ASSERT_TRUE(runUntil([] { return running<Scene_Gameplay>() != nullptr; }, 20))
-            << "play leads over the stage map into level 1";
+        if (!runUntil([] { return running<Scene_Gameplay>() != nullptr; }, 20)) {
+            ADD_FAILURE() << "play leads over the stage map into level 1";
+            return nullptr;
+        }
         Scene_Gameplay* level = running<Scene_Gameplay>();
         // The title, then the how-to-play pages of the first level.
         runUntil([] { return false; }, 3);
         closeTutorials(hands);
-        ASSERT_TRUE(runUntil([level] { return level->getWorld()->isReady(); }, 10));
+        EXPECT_TRUE(runUntil([level] { return level->getWorld()->isReady(); }, 10));
         frame();
         EXPECT_EQ(focused(), level->getWorld()->getHero()) << "on the board the hero has focus";
+        return level;
+    }
 
+    void winLevelOne(Hands& hands, Scene_Gameplay& level) {
+        ASSERT_TRUE(level.getWorld()->isReady());
         // The recorded way through level 1: one shot to the right, a drag of 75 points.
         hands.shoot(0, 75, [this] { frame(); });
-        EXPECT_TRUE(level->getWorld()->isRunning()) << "the shot left";
-        ASSERT_TRUE(runUntil([level] { return level->getSuccessDialog()->isShown(); }, 30))
+        EXPECT_TRUE(level.getWorld()->isRunning()) << "the shot left";
+        ASSERT_TRUE(runUntil([&level] { return level.getSuccessDialog()->isShown(); }, 30))
             << "level 1 is won";
+        EXPECT_EQ(level.getScore(), 190) << "one shot (-10) that saved the marble (+100)";
         EXPECT_GT(Entity_UserData::getInstance()->levels[0].s, 0) << "stars in level 1's record";
-        EXPECT_EQ(level->getScore(), 190) << "one shot (-10) that saved the marble (+100)";
-        EXPECT_EQ(Entity_UserData::getInstance()->levels[0].sc, level->getScore());
+        EXPECT_EQ(Entity_UserData::getInstance()->levels[0].sc, level.getScore());
+        runUntil([] { return false; }, 1.5f);
+        EXPECT_TRUE(ringShownInPicture("success")) << "the success dialog has the focus";
+        EXPECT_EQ(focused(), level.getSuccessDialog()->getNextButton()) << "it starts on next";
+    }
+
+    static int arrowPieces(Scene_Gameplay& level) {
+        return level.getWorld()->getHero()->getPowerBarArrow()->getCountArrowShowed();
     }
 
     AppDelegate app_;
     bridge::DesktopBridgeHost bridgeHost_;
     std::unique_ptr<engine::sdl::DesktopHost> host_;
+    bool turnedAPage_ = false;
+    std::filesystem::path folder_ = engine::freshTestFolder(
+        std::string("pictures-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
 };
 
 TEST_F(PadAndKeysTest, KeyboardAloneWalksMenuShopBackAndWinsLevelOne) {
-    Keyboard keyboard;
-    startToTheMenu(keyboard);
-    menuShopAndBack(keyboard);
-    playLevelOne(keyboard);
+    Keyboard keys;
+    startToTheMenu(keys);
+    menuShopAndBack(keys);
+    Scene_Gameplay* level = openLevelOne(keys);
+    ASSERT_NE(level, nullptr);
+
+    // The arrows turn the aim: a drag from the hero, with the arrow and the guide as with a finger.
+    keys.press(NavButton::Left, true);
+    runUntil([] { return false; }, 10 / 60.0f);
+    keys.press(NavButton::Left, false);
+    frame();
+    EXPECT_TRUE(level->getWorld()->isAiming());
+    EXPECT_NEAR(app_.navigator().aimDegrees(), 20, 2.5);
+    EXPECT_EQ(arrowPieces(*level), 1) << "the arrow shows the weakest shot";
+    EXPECT_TRUE(level->getWorld()->getDotBatch()->isVisible()) << "the guide shows";
+    EXPECT_TRUE(ringShownInPicture("gameplay-aim"));
+    keys.press(NavButton::Right, true);
+    runUntil([] { return false; }, 10 / 60.0f);
+    keys.press(NavButton::Right, false);
+    frame();
+    EXPECT_NEAR(app_.navigator().aimDegrees(), 0, 2.5);
+
+    // Escape pauses (and lets the aim go without a shot); Escape again resumes.
+    tap(keys, NavButton::Back);
+    ASSERT_TRUE(runUntil([level] { return level->getPauseDialog()->isShown(); }, 3));
+    EXPECT_FALSE(level->getWorld()->isAiming());
+    EXPECT_EQ(level->getScore(), 100) << "no shot was made";
+    runUntil([] { return false; }, 1);
+    EXPECT_TRUE(ringShownInPicture("pause"));
+    EXPECT_EQ(focused(), level->getPauseDialog()->getResumeButton());
+    tap(keys, NavButton::Back);
+    ASSERT_TRUE(runUntil([level] { return level->getWorld()->isReady(); }, 5));
+    frame();
+    winLevelOne(keys, *level);
 }
 
 TEST_F(PadAndKeysTest, GamepadAloneWalksMenuShopBackAndWinsLevelOne) {
-    Gamepad pad;
-    ASSERT_TRUE(pad.plugged()) << SDL_GetError();
+    auto pad = std::make_unique<Gamepad>();
+    ASSERT_TRUE(pad->plugged()) << SDL_GetError();
     frame();
     ASSERT_EQ(host_->input().gamepadCount(), 1u) << "the pad is seen as a game controller";
-    startToTheMenu(pad);
-    menuShopAndBack(pad);
-    playLevelOne(pad);
+    startToTheMenu(*pad);
+    menuShopAndBack(*pad);
+    Scene_Gameplay* level = openLevelOne(*pad);
+    ASSERT_NE(level, nullptr);
+
+    // Start pauses and resumes.
+    tap(*pad, NavButton::Pause);
+    ASSERT_TRUE(runUntil([level] { return level->getPauseDialog()->isShown(); }, 3));
+    runUntil([] { return false; }, 1);
+    tap(*pad, NavButton::Pause);
+    ASSERT_TRUE(runUntil([level] { return level->getWorld()->isReady(); }, 5));
+
+    // Pulled out in the middle of an aim: the drag is let go without a shot; a new pad plays on.
+    pad->stick({-0.9f, 0});
+    runUntil([] { return false; }, 0.2f);
+    EXPECT_TRUE(level->getWorld()->isAiming());
+    EXPECT_NEAR(app_.navigator().aimDegrees(), 180, 1);
+    EXPECT_EQ(arrowPieces(*level), 2) << "a drag of 170 points";
+    pad.reset();
+    runUntil([] { return false; }, 0.2f);
+    EXPECT_EQ(host_->input().gamepadCount(), 0u);
+    EXPECT_FALSE(level->getWorld()->isAiming());
+    EXPECT_FALSE(level->getWorld()->isRunning()) << "no shot left";
+    pad = std::make_unique<Gamepad>();
+    frame();
+    ASSERT_EQ(host_->input().gamepadCount(), 1u);
+    winLevelOne(*pad, *level);
 }
 
 }  // namespace
