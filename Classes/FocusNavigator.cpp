@@ -113,8 +113,18 @@ const FocusTarget* FocusNavigator::focusedTarget(const View& view) const {
     auto focus = focus_.lock();
     if (!focus) return nullptr;
     for (const FocusTarget& target : view.targets)
-        if (target.node == focus) return &target;
+        if (target.focusHolder() == focus.get()) return &target;
     return nullptr;
+}
+
+void FocusNavigator::focusOn(const FocusTarget* target) {
+    if (!target) {
+        focus_.reset();
+        ring_->setTarget({});
+        return;
+    }
+    focus_ = target->holder ? target->holder : target->node;
+    ring_->setTarget(target->node);
 }
 
 bool FocusNavigator::focusOnBoard(const View& view) const {
@@ -139,15 +149,17 @@ void FocusNavigator::keepFocusValid(const View& view) {
     for (const FocusTarget& target : view.targets)
         if (target.preferred && !preferred) preferred = &target;
     const FocusTarget* current = focusedTarget(view);
-    if (current && (movedByPlayer_ || !preferred || current == preferred)) return;
+    if (current && (movedByPlayer_ || !preferred || current == preferred)) {
+        ring_->setTarget(current->node);  // a switch shows another look now
+        return;
+    }
     const FocusTarget* choice = preferred;
     if (!choice && view.board) {
         for (const FocusTarget& target : view.targets)
             if (target.node.get() == view.board->getHero()) choice = &target;
     }
     if (!choice && !view.targets.empty()) choice = &view.targets.front();
-    focus_ = choice ? choice->node : nullptr;
-    ring_->setTarget(focus_);
+    focusOn(choice);
 }
 
 void FocusNavigator::moveFocus(const View& view, NavButton direction) {
@@ -169,11 +181,7 @@ void FocusNavigator::moveFocus(const View& view, NavButton direction) {
             bestScore = score;
         }
     }
-    if (best) {
-        focus_ = best->node;
-        ring_->setTarget(focus_);
-        return;
-    }
+    if (best) return focusOn(best);
     if ((direction == NavButton::Left || direction == NavButton::Right) && view.layer)
         view.layer->turnPage(direction == NavButton::Left ? -1 : 1);
 }
@@ -185,8 +193,7 @@ void FocusNavigator::stepFocus(const View& view, int step) {
     const int count = int(view.targets.size());
     int index = current ? int(current - view.targets.data()) : (step > 0 ? -1 : 0);
     index = ((index + step) % count + count) % count;
-    focus_ = view.targets[size_t(index)].node;
-    ring_->setTarget(focus_);
+    focusOn(&view.targets[size_t(index)]);
 }
 
 void FocusNavigator::tap(Vec2 point) {
@@ -332,6 +339,8 @@ void FocusNavigator::repeatHeld(const View& view, float dt) {
 
 void FocusNavigator::navigationButton(NavButton button, bool down, NavDevice device) {
     const View view = look();
+    // The first step or press only shows where the focus is; aiming and the back key act.
+    const bool revealOnly = down && !engaged_;
     if (down) engage(view);
     if (isDirection(button)) {
         // On a board the arrow keys turn the aim; the D-pad still walks the buttons.
@@ -345,6 +354,7 @@ void FocusNavigator::navigationButton(NavButton button, bool down, NavDevice dev
             if (heldDirection_ == button) heldDirection_.reset();
             return;
         }
+        if (revealOnly) return;
         cancelAim(view);
         heldDirection_ = button;
         repeatWait_ = kRepeatDelay;
@@ -354,16 +364,16 @@ void FocusNavigator::navigationButton(NavButton button, bool down, NavDevice dev
     switch (button) {
         case NavButton::Next:
         case NavButton::Previous:
-            if (!down) return;
+            if (!down || revealOnly) return;
             cancelAim(view);
             stepFocus(view, button == NavButton::Next ? 1 : -1);
             return;
         case NavButton::Press:
-            if (down) press(view);
+            if (down && !revealOnly) press(view);
             return;
         case NavButton::Charge:
             if (!focusOnBoard(view)) {
-                if (down) press(view);
+                if (down && !revealOnly) press(view);
             } else if (down && canAim(view)) {
                 beginAim(view);
                 charging_ = aimTouchDown_;

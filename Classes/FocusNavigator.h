@@ -54,7 +54,7 @@ public:
     void navigationDevicesLost() override;
     void navigationFrame(float dt) override;
 
-    /// What the ring is round (null before any key or pad was used).
+    /// What has the focus (null before any key or pad was used): a widget, or the hero.
     engine::Node* focusedNode() const { return focus_.lock().get(); }
     FocusRing* ring() const { return ring_.get(); }
     bool isAiming() const { return aimTouchDown_; }
@@ -72,6 +72,7 @@ private:
     void engage(const View& view);
     void keepFocusValid(const View& view);
     const FocusTarget* focusedTarget(const View& view) const;
+    void focusOn(const FocusTarget* target);
     bool focusOnBoard(const View& view) const;
     void moveFocus(const View& view, engine::NavButton direction);
     void stepFocus(const View& view, int step);

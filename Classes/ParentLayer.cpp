@@ -98,6 +98,6 @@ void ParentLayer::addFocusTargets(std::vector<FocusTarget>& targets) {
     for (const auto& toggle : toggleList) {
         ClickSprite* look = toggle->getActiveSprite();
         if (!look || !toggle->isVisible() || !shownOnScreen(*look)) continue;
-        targets.push_back({look->self(), worldCentre(*look)});
+        targets.push_back({look->self(), worldCentre(*look), false, toggle});
     }
 }

@@ -21,6 +21,11 @@ struct FocusTarget {
     engine::Vec2 tapPoint;
     /// Where the focus goes first on this layer (the revive challenge's touch, a tutorial page).
     bool preferred = false;
+    /// The widget that holds the focus when it is not `node` itself (a switch, whose looks
+    /// take turns).
+    std::shared_ptr<engine::Node> holder;
+
+    engine::Node* focusHolder() const { return holder ? holder.get() : node.get(); }
 };
 
 class ParentLayer : public engine::Layer {

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "FocusNavigator.h"
 #include "ResultDialogFixture.h"
 #include "ReviveReflex.h"
 
@@ -104,6 +105,37 @@ TEST_F(ReviveReflexTest, ATouchHitsOnlyWithinToleranceOfTheTarget) {
             EXPECT_EQ(pattern->canceled, 1);
         }
         EXPECT_EQ(pattern->finished, 0);
+    }
+}
+
+// With a pad the challenge itself has the focus while a turn runs: A is the touch.
+TEST_F(ReviveReflexTest, APadPressIsTheTouchAndIsJudgedTheSameWay) {
+    FocusNavigator navigator;
+    navigator.attach();
+    auto pressA = [&navigator] {
+        navigator.navigationButton(engine::NavButton::Press, true, engine::NavDevice::Gamepad);
+        navigator.navigationButton(engine::NavButton::Press, false, engine::NavDevice::Gamepad);
+    };
+    pressA();  // the first press shows the ring
+    for (const float offset : {0.0f, 0.3f}) {
+        SCOPED_TRACE(offset);
+        *pattern = {};
+        startTurn();
+        runner.step();
+        EXPECT_EQ(navigator.focusedNode(), reflex->getTargetSilhouette());
+        const float aim = reflex->getTargetScale() + offset;
+        while (reflex->getMovingSilhouette()->getScale() > aim) runner.step();
+        pressA();
+        runner.step();
+        if (offset == 0) {
+            EXPECT_EQ(reflex->getHits(), 1);
+        } else {
+            EXPECT_EQ(reflex->getHits(), 0);
+            runner.runFor(kBadSeconds);
+            EXPECT_EQ(pattern->canceled, 1);
+            EXPECT_EQ(navigator.focusedNode(), reflex->getCancelButton())
+                << "between turns only the cancel button is left";
+        }
     }
 }
 
