@@ -17,6 +17,13 @@
 /// A place the keyboard or a gamepad can press: the focus ring goes round `node`, and a press
 /// taps at `tapPoint` (world points), just as a finger would.
 struct FocusTarget {
+    FocusTarget(std::shared_ptr<engine::Node> node, engine::Vec2 tapPoint, bool preferred = false,
+                std::shared_ptr<engine::Node> holder = nullptr)
+        : node(std::move(node)),
+          tapPoint(tapPoint),
+          preferred(preferred),
+          holder(std::move(holder)) {}
+
     std::shared_ptr<engine::Node> node;
     engine::Vec2 tapPoint;
     /// Where the focus goes first on this layer (the revive challenge's touch, a tutorial page).

@@ -34,6 +34,7 @@ public:
     bool picture(const std::string& name);
 
     engine::sdl::DesktopHost& host() { return *host_; }
+    AppDelegate& application() { return application_; }
     /// Addresses and shares the host bridge was asked to open (nothing is started).
     const std::vector<std::string>& launches() const { return launches_; }
 

@@ -1,7 +1,7 @@
-// The real game, as the program starts it, from an empty data folder, played with the keyboard
-// alone and with a gamepad alone (an SDL virtual joystick): events go in through SDL's queue,
-// the focus ring walks the screens, presses tap through the touch dispatch, and level 1 is won
-// with a shot aimed by the arrows and Space, or by the stick and A.
+// The player from an empty data folder with the keyboard alone, and with a gamepad alone (an
+// SDL virtual joystick): input goes in through SDL's queue, the focus ring walks the real
+// screens, presses tap through the touch dispatch, and level 1 is won with its recorded shot
+// aimed by the arrows and Space, or by the stick and A.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -11,7 +11,6 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <thread>
 
 #include "AppDelegate.h"
 #include "Dialog_GameplaySuccess.h"
@@ -21,6 +20,7 @@
 #include "GlobalVariable.h"
 #include "PagedCardGrid.h"
 #include "Physics_VorpelinWorld.h"
+#include "PlayerFixture.h"
 #include "Scene_Achievement.h"
 #include "Scene_Gameplay.h"
 #include "Scene_Main.h"
@@ -31,10 +31,8 @@
 #include "Util_SceneController.h"
 #include "Util_SoundManager.h"
 #include "VorpelinHero.h"
-#include "bridge/DesktopBridgeHost.h"
 #include "engine/Director.h"
 #include "engine/Headless.h"
-#include "engine/TextureCache.h"
 #include "engine/sdl/DesktopHost.h"
 #include "engine/sdl/InputMapper.h"
 #include "engine/sdl/SdlRenderer.h"
@@ -43,14 +41,6 @@ namespace {
 
 using engine::NavButton;
 using engine::Vec2;
-
-void resetSingletons() {
-    Util_SceneController::resetForTests();
-    Util_SoundManager::resetForTests();
-    GlobalVariable::resetForTests();
-    Entity_AllAchievement::resetForTests();
-    Entity_UserData::resetForTests();
-}
 
 template <class T>
 T* running() {
@@ -122,7 +112,7 @@ public:
     }
     // The aim starts pointing right; Space held builds the strength 1/60 a frame.
     void shoot(float degrees, float drag, const std::function<void()>& frame) override {
-        ASSERT_EQ(degrees, 0) << "the test turns no aim with the arrows";
+        ASSERT_EQ(degrees, 0) << "this hand turns no aim with the arrows";
         const float strength = (drag - FocusNavigator::kMinDrag) /
                                (FocusNavigator::kMaxDrag - FocusNavigator::kMinDrag);
         const int frames = int(std::lround(strength * FocusNavigator::kChargeSeconds * 60));
@@ -215,30 +205,13 @@ private:
     SDL_Joystick* joystick_ = nullptr;
 };
 
-class PadAndKeysTest : public ::testing::Test {
+class PlayerWalkPadAndKeys : public player_test::PlayerTest {
 protected:
-    PadAndKeysTest() { resetSingletons(); }
-    ~PadAndKeysTest() override {
-        host_.reset();
-        resetSingletons();
-    }
+    PlayerWalkPadAndKeys() : PlayerTest("pad-and-keys") {}
 
-    void SetUp() override {
-        engine::sdl::DesktopOptions options;
-        options.headless = true;
-        options.dataFolder = engine::freshTestFolder("pad-and-keys");
-        host_ = std::make_unique<engine::sdl::DesktopHost>(options);
-        ASSERT_TRUE(host_->open());
-        bridgeHost_.attach(app_.hostClass());
-        ASSERT_TRUE(host_->launch(app_));
-    }
+    void SetUp() override { startGame(); }
 
-    // While pictures decode on the loader thread, give it real time: virtual frames take none.
-    void frame() {
-        if (engine::Director::instance().textureCache().pendingLoads() > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        host_->runHeadlessFrames(1, false);
-    }
+    void frame() { game->frame(); }
     bool runUntil(const std::function<bool()>& done, float seconds) {
         for (int frames = 0; frames < int(seconds * 60); ++frames) {
             if (done()) return true;
@@ -257,14 +230,14 @@ protected:
         tap(hands, NavButton::Press);
         runUntil([] { return false; }, seconds);
     }
-    engine::Node* focused() { return app_.navigator().focusedNode(); }
+    engine::Node* focused() { return game->application().navigator().focusedNode(); }
 
     /// The frame as the player sees it, kept in the scratch folder as `name`.png; true when the
     /// ring is drawn round the focused target (its colour on all four sides of the box).
     bool ringShownInPicture(const std::string& name) {
-        FocusRing* ring = app_.navigator().ring();
+        FocusRing* ring = game->application().navigator().ring();
         if (!ring || !ring->getTarget()) return false;
-        engine::sdl::SurfaceHandle frame = host_->captureDesignFrame();
+        engine::sdl::SurfaceHandle frame = game->host().captureDesignFrame();
         if (!frame) return false;
         engine::sdl::savePng(*frame, folder_ / (name + ".png"));
         const engine::Rect box = ring->targetBox();
@@ -392,12 +365,15 @@ protected:
 
     void winLevelOne(Hands& hands, Scene_Gameplay& level) {
         ASSERT_TRUE(level.getWorld()->isReady());
-        // The recorded way through level 1: one shot to the right, a drag of 75 points.
-        hands.shoot(0, 75, [this] { frame(); });
+        // The recorded way through level 1.
+        const auto solution = driver->solutionOf(1);
+        ASSERT_TRUE(solution && solution->shots.size() == 1 && solution->shots[0].powerUp == 0);
+        const levels::Shot& shot = solution->shots[0];
+        hands.shoot(shot.angleDegrees, shot.dragLength, [this] { frame(); });
         EXPECT_TRUE(level.getWorld()->isRunning()) << "the shot left";
         ASSERT_TRUE(runUntil([&level] { return level.getSuccessDialog()->isShown(); }, 30))
             << "level 1 is won";
-        EXPECT_EQ(level.getScore(), 190) << "one shot (-10) that saved the marble (+100)";
+        EXPECT_EQ(level.getScore(), solution->score) << "the recorded score";
         EXPECT_GT(Entity_UserData::getInstance()->levels[0].s, 0) << "stars in level 1's record";
         EXPECT_EQ(Entity_UserData::getInstance()->levels[0].sc, level.getScore());
         runUntil([] { return false; }, 1.5f);
@@ -409,15 +385,12 @@ protected:
         return level.getWorld()->getHero()->getPowerBarArrow()->getCountArrowShowed();
     }
 
-    AppDelegate app_;
-    bridge::DesktopBridgeHost bridgeHost_;
-    std::unique_ptr<engine::sdl::DesktopHost> host_;
     bool turnedAPage_ = false;
     std::filesystem::path folder_ = engine::freshTestFolder(
         std::string("pictures-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
 };
 
-TEST_F(PadAndKeysTest, KeyboardAloneWalksMenuShopBackAndWinsLevelOne) {
+TEST_F(PlayerWalkPadAndKeys, KeyboardAloneWalksMenuShopBackAndWinsLevelOne) {
     Keyboard keys;
     startToTheMenu(keys);
     menuShopAndBack(keys);
@@ -430,7 +403,7 @@ TEST_F(PadAndKeysTest, KeyboardAloneWalksMenuShopBackAndWinsLevelOne) {
     keys.press(NavButton::Left, false);
     frame();
     EXPECT_TRUE(level->getWorld()->isAiming());
-    EXPECT_NEAR(app_.navigator().aimDegrees(), 20, 2.5);
+    EXPECT_NEAR(game->application().navigator().aimDegrees(), 20, 2.5);
     EXPECT_EQ(arrowPieces(*level), 1) << "the arrow shows the weakest shot";
     EXPECT_TRUE(level->getWorld()->getDotBatch()->isVisible()) << "the guide shows";
     EXPECT_TRUE(ringShownInPicture("gameplay-aim"));
@@ -438,7 +411,7 @@ TEST_F(PadAndKeysTest, KeyboardAloneWalksMenuShopBackAndWinsLevelOne) {
     runUntil([] { return false; }, 10 / 60.0f);
     keys.press(NavButton::Right, false);
     frame();
-    EXPECT_NEAR(app_.navigator().aimDegrees(), 0, 2.5);
+    EXPECT_NEAR(game->application().navigator().aimDegrees(), 0, 2.5);
 
     // Escape pauses (and lets the aim go without a shot); Escape again resumes.
     tap(keys, NavButton::Back);
@@ -452,13 +425,14 @@ TEST_F(PadAndKeysTest, KeyboardAloneWalksMenuShopBackAndWinsLevelOne) {
     ASSERT_TRUE(runUntil([level] { return level->getWorld()->isReady(); }, 5));
     frame();
     winLevelOne(keys, *level);
+    EXPECT_TRUE(complaints.empty()) << complaints.front();
 }
 
-TEST_F(PadAndKeysTest, GamepadAloneWalksMenuShopBackAndWinsLevelOne) {
+TEST_F(PlayerWalkPadAndKeys, GamepadAloneWalksMenuShopBackAndWinsLevelOne) {
     auto pad = std::make_unique<Gamepad>();
     ASSERT_TRUE(pad->plugged()) << SDL_GetError();
     frame();
-    ASSERT_EQ(host_->input().gamepadCount(), 1u) << "the pad is seen as a game controller";
+    ASSERT_EQ(game->host().input().gamepadCount(), 1u) << "the pad is seen as a game controller";
     startToTheMenu(*pad);
     menuShopAndBack(*pad);
     Scene_Gameplay* level = openLevelOne(*pad);
@@ -475,17 +449,18 @@ TEST_F(PadAndKeysTest, GamepadAloneWalksMenuShopBackAndWinsLevelOne) {
     pad->stick({-0.9f, 0});
     runUntil([] { return false; }, 0.2f);
     EXPECT_TRUE(level->getWorld()->isAiming());
-    EXPECT_NEAR(app_.navigator().aimDegrees(), 180, 1);
+    EXPECT_NEAR(game->application().navigator().aimDegrees(), 180, 1);
     EXPECT_EQ(arrowPieces(*level), 2) << "a drag of 170 points";
     pad.reset();
     runUntil([] { return false; }, 0.2f);
-    EXPECT_EQ(host_->input().gamepadCount(), 0u);
+    EXPECT_EQ(game->host().input().gamepadCount(), 0u);
     EXPECT_FALSE(level->getWorld()->isAiming());
     EXPECT_FALSE(level->getWorld()->isRunning()) << "no shot left";
     pad = std::make_unique<Gamepad>();
     frame();
-    ASSERT_EQ(host_->input().gamepadCount(), 1u);
+    ASSERT_EQ(game->host().input().gamepadCount(), 1u);
     winLevelOne(*pad, *level);
+    EXPECT_TRUE(complaints.empty()) << complaints.front();
 }
 
 }  // namespace
