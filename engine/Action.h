@@ -23,6 +23,9 @@ public:
     /// Called when the action is removed before or after finishing. A stopped action has no
     /// target; composites check that after each part, because a part's callback may stop them.
     virtual void stop() { target_ = nullptr; }
+    /// The node is being destroyed: forget it without touching it, so that a step still running
+    /// on it (the node went in one of its callbacks) stops at once. Composites pass it on.
+    virtual void detach() { target_ = nullptr; }
     bool isStopped() const { return target_ == nullptr; }
     /// A fresh copy that has not started (repeats and reused actions run copies).
     virtual std::shared_ptr<Action> clone() const = 0;

@@ -182,6 +182,10 @@ public:
         sprite_ = nullptr;
         IntervalAction::stop();
     }
+    void detach() override {
+        sprite_ = nullptr;
+        IntervalAction::detach();
+    }
     std::shared_ptr<Action> clone() const override { return make<Animate>(animation_); }
 
 private:
@@ -205,6 +209,10 @@ public:
     void stop() override {
         if (!inner_->isStopped()) inner_->stop();
         IntervalAction::stop();
+    }
+    void detach() override {
+        inner_->detach();
+        IntervalAction::detach();
     }
     std::shared_ptr<Action> clone() const override {
         return make<EaseBack>(std::static_pointer_cast<IntervalAction>(inner_->clone()), curve_);
@@ -260,6 +268,10 @@ public:
         if (index_ < steps_.size() && !steps_[index_]->isStopped()) steps_[index_]->stop();
         FiniteTimeAction::stop();
     }
+    void detach() override {
+        for (auto& step : steps_) step->detach();
+        FiniteTimeAction::detach();
+    }
     std::shared_ptr<Action> clone() const override { return make<Sequence>(cloneAll(steps_)); }
 
 private:
@@ -307,6 +319,10 @@ public:
         }
         FiniteTimeAction::stop();
     }
+    void detach() override {
+        for (auto& part : parts_) part->detach();
+        FiniteTimeAction::detach();
+    }
     std::shared_ptr<Action> clone() const override { return make<Spawn>(cloneAll(parts_)); }
 
 private:
@@ -344,6 +360,10 @@ public:
         if (!inner_->isStopped()) inner_->stop();
         FiniteTimeAction::stop();
     }
+    void detach() override {
+        inner_->detach();
+        FiniteTimeAction::detach();
+    }
     std::shared_ptr<Action> clone() const override {
         return make<Repeat>(cloneFinite(inner_), times_);
     }
@@ -380,6 +400,10 @@ public:
     void stop() override {
         if (!inner_->isStopped()) inner_->stop();
         Action::stop();
+    }
+    void detach() override {
+        inner_->detach();
+        Action::detach();
     }
     std::shared_ptr<Action> clone() const override {
         return make<RepeatForever>(cloneFinite(inner_));
@@ -437,7 +461,7 @@ private:
 
 class RemoveSelf final : public InstantAction {
 public:
-    // The scheduler keeps the node alive until this step returns, so removing it here is safe.
+    // Removal stops this action first; should the node then go, it detaches what still runs.
     void execute() override { target_->removeFromParent(true); }
     std::shared_ptr<Action> clone() const override { return make<RemoveSelf>(); }
 };

@@ -267,6 +267,9 @@ void ParticleSystem::onEnter() {
 }
 
 void ParticleSystem::update(float dt) {
+    // Hidden, a system is held where it is: every show of one restarts it, and the board keeps
+    // two of them hidden through every shot.
+    if (!isVisible()) return;
     Config& c = *config_;
     const float rate = c.emissionRate();
     if (active_ && rate > 0) {

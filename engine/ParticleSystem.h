@@ -1,7 +1,8 @@
 #pragma once
 // Particle systems from Particle Designer style property lists (gravity and radius modes).
 // Particles live in world space: once emitted they stay where they were born even when the node
-// moves, while new ones come from wherever the node now is. Hide a system with setVisible.
+// moves, while new ones come from wherever the node now is. Hide a system with setVisible: a
+// hidden system is held, neither emitting nor moving its particles, until it is shown again.
 // Emission rate is maxParticles / particleLifespan per second.
 #include <memory>
 #include <string>

@@ -195,7 +195,10 @@ void Scheduler::forgetTarget(Node* target) {
     TargetEntries entries = std::move(it->second);
     byTarget_.erase(it);
     for (Timer* timer : entries.timers) timer->dead = true;
-    for (RunningAction* entry : entries.actions) entry->dead = true;
+    for (RunningAction* entry : entries.actions) {
+        entry->dead = true;
+        entry->action->detach();
+    }
     dirty_ = true;
     compact();
 }
@@ -240,8 +243,9 @@ void Scheduler::runActions(float dt, size_t count) {
     for (size_t i = 0; i < count; ++i) {
         RunningAction* entry = actions_[i].get();
         if (entry->dead || !canRun(entry->target)) continue;
-        std::shared_ptr<Node> keepAlive = entry->target->self();
-        // The entry, and the action it owns, live until compact(), which waits for the tick.
+        // The entry, and the action it owns, live until compact(), which waits for the tick. A
+        // node destroyed by a callback inside the step detaches its actions (forgetTarget), so
+        // nothing here holds it alive: that would cost two atomic operations per action.
         Action* action = entry->action.get();
         action->step(dt);
         // The step may have removed the action (or the node) through a callback.

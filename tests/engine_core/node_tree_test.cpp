@@ -190,6 +190,29 @@ TEST_F(NodeTreeTest, CallbackRemovingItsParentEndsTheSequenceThere) {
     EXPECT_TRUE(watchItem.expired());
 }
 
+// No clean-up stops the sequence here: the node's destruction inside the step must end it.
+TEST_F(NodeTreeTest, CallbackDroppingItsNodeWithoutCleanUpEndsTheSequenceThere) {
+    auto scene = runScene();
+    auto panel = Node::create();
+    auto item = Node::create();
+    panel->addChild(item);
+    scene->addChild(panel);
+    std::vector<std::string> steps;
+    item->runAction(engine::repeatForever(engine::sequence({
+        engine::callFunc([&] {
+            steps.push_back("drop");
+            panel->removeChild(panel->getChildren().front().get(), false);
+        }),
+        engine::moveBy(0.1f, {5, 0}),
+        engine::callFunc([&] { steps.push_back("never"); }),
+    })));
+    std::weak_ptr<Node> watchItem = item;
+    item.reset();
+    runner_.step(3);
+    EXPECT_EQ(steps, (std::vector<std::string>{"drop"}));
+    EXPECT_TRUE(watchItem.expired());
+}
+
 TEST_F(NodeTreeTest, RemoveSelfActionDetachesAndReleasesTheNode) {
     auto scene = runScene();
     auto spark = Node::create();
