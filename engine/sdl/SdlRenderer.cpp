@@ -255,8 +255,9 @@ void SdlRenderer::submitGeometry(SDL_Texture* texture, const std::vector<SDL_Ver
     ++submissions_;
 }
 
-// The software renderer copies or fills every quad it can; the rest become triangles cut to
-// the clip area (see TriangleClipper). Pieces are submitted before each copy, keeping the order.
+// The software renderer copies one-to-one quads and fills upright plain ones; other textured
+// triangles are drawn by TriangleSampler and copied, plain ones are cut to the clip area in
+// small pieces (see TriangleClipper). Whatever waits is submitted first, keeping the order.
 void SdlRenderer::drawSoftware(SDL_Texture* texture, bool quads) {
     pieceVertices_.clear();
     pieceIndices_.clear();
@@ -267,12 +268,18 @@ void SdlRenderer::drawSoftware(SDL_Texture* texture, bool quads) {
         }
     };
     auto submitPieces = [&] {
-        submitGeometry(texture, pieceVertices_, pieceIndices_);
+        submitGeometry(nullptr, pieceVertices_, pieceIndices_);
         pieceVertices_.clear();
         pieceIndices_.clear();
     };
     if (!quads) {
-        cut(0, indices_.size());
+        for (size_t i = 0; i + 3 <= indices_.size(); i += 3) {
+            if (texture) {
+                drawSampled(&indices_[i], 3);
+            } else {
+                cut(i, 3);
+            }
+        }
         submitPieces();
         return;
     }
@@ -283,24 +290,71 @@ void SdlRenderer::drawSoftware(SDL_Texture* texture, bool quads) {
                                sameColour(corners[0].color, corners[2].color) &&
                                sameColour(corners[0].color, corners[3].color);
         if (oneColour && corners[0].color.a == 0) continue;
-        if (oneColour && quadCopies_) {
-            if (!texture) {
+        if (!texture) {
+            if (oneColour && quadCopies_) {
                 if (const std::optional<SDL_Rect> rect = asFillRect(corners)) {
                     submitPieces();
                     fillRect(*rect, corners[0].color);
                     continue;
                 }
-            } else if (const std::optional<QuadCopy> copy =
-                           asCopy(corners, pendingTexture_->width(), pendingTexture_->height());
-                       copy && canCopy(*copy)) {
-                submitPieces();
+            }
+            cut(first / 4 * 6, 6);
+            continue;
+        }
+        if (oneColour && quadCopies_) {
+            const std::optional<QuadCopy> copy =
+                asCopy(corners, pendingTexture_->width(), pendingTexture_->height());
+            if (copy && copy->oneToOne()) {
                 copyQuad(texture, *copy, corners[0].color);
                 continue;
             }
         }
-        cut(first / 4 * 6, 6);
+        drawSampled(&indices_[first / 4 * 6], 6);
     }
     submitPieces();
+}
+
+// Draws triangles of the pending texture into a picture of their bounding box and copies it.
+void SdlRenderer::drawSampled(const int* indices, size_t count) {
+    float minX = vertices_[size_t(indices[0])].position.x, maxX = minX;
+    float minY = vertices_[size_t(indices[0])].position.y, maxY = minY;
+    for (size_t i = 1; i < count; ++i) {
+        const SDL_FPoint p = vertices_[size_t(indices[i])].position;
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    const int left = std::max(clip_.x, int(std::floor(std::max(minX, -1e6f))));
+    const int top = std::max(clip_.y, int(std::floor(std::max(minY, -1e6f))));
+    const int right = std::min(clip_.x + clip_.w, int(std::ceil(std::min(maxX, 1e6f))) + 1);
+    const int bottom = std::min(clip_.y + clip_.h, int(std::ceil(std::min(maxY, 1e6f))) + 1);
+    if (left >= right || top >= bottom) return;
+    const SDL_Rect area{left, top, right - left, bottom - top};
+    sampler_.begin(area);
+    for (size_t i = 0; i + 3 <= count; i += 3) {
+        sampler_.draw(vertices_[size_t(indices[i])], vertices_[size_t(indices[i + 1])],
+                      vertices_[size_t(indices[i + 2])], *pendingTexture_);
+    }
+    SDL_Texture* picture = scratchTexture(area.w, area.h);
+    if (!picture) return;
+    const SDL_Rect from{0, 0, area.w, area.h};
+    SDL_UpdateTexture(picture, &from, sampler_.pixels(), area.w * 4);
+    SDL_SetTextureBlendMode(picture, toSdl(pendingBlend_));
+    if (SDL_RenderCopy(renderer_.get(), picture, &from, &area) != 0) {
+        logError("SDL_RenderCopy failed: %s", SDL_GetError());
+    }
+    ++submissions_;
+}
+
+SDL_Texture* SdlRenderer::scratchTexture(int width, int height) {
+    if (scratch_ && scratchWidth_ >= width && scratchHeight_ >= height) return scratch_.get();
+    scratchWidth_ = std::max(scratchWidth_, width);
+    scratchHeight_ = std::max(scratchHeight_, height);
+    scratch_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGBA32,
+                                     SDL_TEXTUREACCESS_STREAMING, scratchWidth_, scratchHeight_));
+    if (!scratch_) logError("cannot create a drawing texture: %s", SDL_GetError());
+    return scratch_.get();
 }
 
 bool SdlRenderer::touchesClip(const SDL_Vertex* corners) const {
@@ -336,17 +390,6 @@ void SdlRenderer::fillRect(const SDL_Rect& rect, SDL_Color colour) {
     SDL_SetRenderDrawColor(renderer_.get(), colour.r, colour.g, colour.b, colour.a);
     SDL_RenderFillRect(renderer_.get(), &rect);
     ++submissions_;
-}
-
-// Copies are exact when unscaled (SDL clips them texel for texel) and when scaled inside the
-// clip area; SDL clips a scaled copy by rounding, which shifts it. Turned copies cost more than
-// the triangles on the software renderer, so those stay triangles.
-bool SdlRenderer::canCopy(const QuadCopy& copy) const {
-    if (copy.oneToOne()) return true;
-    if (!copy.upright()) return false;
-    const SDL_Rect to = copy.pixels();
-    return to.x >= clip_.x && to.y >= clip_.y && to.x + to.w <= clip_.x + clip_.w &&
-           to.y + to.h <= clip_.y + clip_.h;
 }
 
 void SdlRenderer::copyQuad(SDL_Texture* texture, const QuadCopy& copy, SDL_Color colour) {

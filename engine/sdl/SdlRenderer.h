@@ -3,10 +3,11 @@
 // into one SDL_RenderGeometry call. Quads that show their texels one to one, unturned, are moved
 // to whole pixels on every back end.
 //
-// SDL 2.26's software renderer draws big textured triangles from the wrong texels and reads past
-// the texture for vertices far outside the target. There, upright one-colour quads are copies
-// (SDL_RenderCopy) or fills, and everything else is cut into small triangles inside the clip
-// area (TriangleClipper).
+// SDL 2.26's software renderer samples big textured triangles from the wrong texels, reads past
+// the texture for vertices far outside the target, and samples triangles only nearest. There,
+// one-to-one quads are copies (SDL_RenderCopy), upright plain quads fills, other textured
+// triangles are drawn by TriangleSampler (as OpenGL would) and copied, and other plain triangles
+// are cut into small pieces inside the clip area (TriangleClipper).
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "engine/Renderer.h"
 #include "engine/sdl/SdlHandles.h"
 #include "engine/sdl/TriangleClipper.h"
+#include "engine/sdl/TriangleSampler.h"
 
 namespace engine {
 class Node;
@@ -71,7 +73,8 @@ public:
 
     /// Off: every drawTriangles call is submitted on its own (for measuring).
     void setBatching(bool on);
-    /// Off: the software renderer draws every quad as triangles too (for measuring).
+    /// Off: the software renderer neither copies nor fills, it samples every quad (for
+    /// measuring).
     void setQuadCopies(bool on);
     /// SDL geometry submissions since beginFrame.
     unsigned submissionCount() const { return submissions_; }
@@ -86,7 +89,8 @@ private:
     bool touchesClip(const SDL_Vertex* corners) const;
     std::optional<SDL_Rect> asFillRect(const SDL_Vertex* corners) const;
     void fillRect(const SDL_Rect& rect, SDL_Color colour);
-    bool canCopy(const QuadCopy& copy) const;
+    void drawSampled(const int* indices, size_t count);
+    SDL_Texture* scratchTexture(int width, int height);
     void copyQuad(SDL_Texture* texture, const QuadCopy& copy, SDL_Color colour);
     SDL_Texture* prepareTexture(const Texture& texture);
     SDL_FPoint toPixels(Vec2 designPoint) const;
@@ -109,6 +113,11 @@ private:
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     TriangleClipper clipper_;
+    TriangleSampler sampler_;
+    // Where sampled pictures go before they are copied; released before the SDL renderer.
+    TextureHandle scratch_;
+    int scratchWidth_ = 0;
+    int scratchHeight_ = 0;
     std::vector<SDL_Vertex> pieceVertices_;
     std::vector<int> pieceIndices_;
     unsigned submissions_ = 0;

@@ -304,7 +304,7 @@ TEST_F(RenderSceneTest, EveryKindOfNodeLandsWhereTheSceneGraphSays) {
     EXPECT_COLOUR(frame, Vec2(300, 90), kBackground, 4);
 }
 
-TEST_F(RenderSceneTest, ABatchIsOneSubmissionAndTheWindowShowsTheDesignAreaLetterboxed) {
+TEST_F(RenderSceneTest, SoftwareCopiesEachSpriteOfABatchAndTheWindowShowsTheDesignAreaLetterboxed) {
     using namespace engine;
     Director& director = Director::instance();
     ASSERT_TRUE(director.spriteFrameCache().addSpriteFramesWithFile("atlas.plist"));
@@ -319,10 +319,6 @@ TEST_F(RenderSceneTest, ABatchIsOneSubmissionAndTheWindowShowsTheDesignAreaLette
     scene->addChild(batch);
     scene->addChild(LayerColor::create(kRed, Size(1024, 100)), -1);
     director.runWithScene(scene);
-    host_->renderer().setQuadCopies(false);
-    runFrames(1);
-    EXPECT_EQ(host_->renderer().submissionCount(), 2u);  // the layer, then the whole batch
-    host_->renderer().setQuadCopies(true);
     runFrames(1);
     EXPECT_EQ(host_->renderer().submissionCount(), 51u);  // a fill, then a copy per sprite
 
