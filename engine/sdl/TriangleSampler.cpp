@@ -23,24 +23,31 @@ struct Texel {
     float r, g, b, a;
 };
 
-Texel fetch(const Texture& texture, int x, int y) {
-    x = std::clamp(x, 0, texture.width() - 1);
-    y = std::clamp(y, 0, texture.height() - 1);
-    const uint8_t* p = &texture.pixels()[(size_t(y) * size_t(texture.width()) + size_t(x)) * 4];
+// The texture's pixels, fetched once per triangle (a deferred picture decodes on that first ask).
+struct Image {
+    const uint8_t* pixels;
+    int width, height;
+    bool smooth;
+};
+
+Texel fetch(const Image& image, int x, int y) {
+    x = std::clamp(x, 0, image.width - 1);
+    y = std::clamp(y, 0, image.height - 1);
+    const uint8_t* p = image.pixels + (size_t(y) * size_t(image.width) + size_t(x)) * 4;
     return {float(p[0]), float(p[1]), float(p[2]), float(p[3])};
 }
 
-Texel sample(const Texture& texture, double u, double v) {
-    const double x = u * texture.width();
-    const double y = v * texture.height();
-    if (!texture.isSmooth()) return fetch(texture, int(std::floor(x)), int(std::floor(y)));
+Texel sample(const Image& image, double u, double v) {
+    const double x = u * image.width;
+    const double y = v * image.height;
+    if (!image.smooth) return fetch(image, int(std::floor(x)), int(std::floor(y)));
     const double left = std::floor(x - 0.5);
     const double top = std::floor(y - 0.5);
     const float fx = float(x - 0.5 - left);
     const float fy = float(y - 0.5 - top);
     const int ix = int(left), iy = int(top);
-    const Texel t00 = fetch(texture, ix, iy), t10 = fetch(texture, ix + 1, iy);
-    const Texel t01 = fetch(texture, ix, iy + 1), t11 = fetch(texture, ix + 1, iy + 1);
+    const Texel t00 = fetch(image, ix, iy), t10 = fetch(image, ix + 1, iy);
+    const Texel t01 = fetch(image, ix, iy + 1), t11 = fetch(image, ix + 1, iy + 1);
     auto mix = [&](float c00, float c10, float c01, float c11) {
         const float upper = c00 + (c10 - c00) * fx;
         const float lower = c01 + (c11 - c01) * fx;
@@ -64,6 +71,9 @@ void TriangleSampler::begin(const SDL_Rect& area) {
 void TriangleSampler::draw(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c,
                            const Texture& texture) {
     if (texture.width() <= 0 || texture.height() <= 0) return;
+    const std::vector<uint8_t>& pixels = texture.pixels();
+    if (pixels.size() < size_t(texture.width()) * size_t(texture.height()) * 4) return;
+    const Image image{pixels.data(), texture.width(), texture.height(), texture.isSmooth()};
     const SDL_Vertex* v0 = &a;
     const SDL_Vertex* v1 = &b;
     const SDL_Vertex* v2 = &c;
@@ -96,7 +106,7 @@ void TriangleSampler::draw(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_V
             const double k0 = w0 / area, k1 = w1 / area, k2 = w2 / area;
             const double u = k0 * v0->tex_coord.x + k1 * v1->tex_coord.x + k2 * v2->tex_coord.x;
             const double v = k0 * v0->tex_coord.y + k1 * v1->tex_coord.y + k2 * v2->tex_coord.y;
-            const Texel t = sample(texture, u, v);
+            const Texel t = sample(image, u, v);
             auto tint = [&](Uint8 c0, Uint8 c1, Uint8 c2) {
                 return float(k0 * c0 + k1 * c1 + k2 * c2) / 255.0f;
             };
