@@ -592,9 +592,8 @@ int Entity_UserData::bonusGem() {
     int32_t day = Function::dayNumberNow();
     if (day == dayMilis) return 0;
     dayMilis = day;
-    ++bonusCount;
     // A stored position outside the cycle (only from a tampered save) restarts it.
-    if (bonusCount > kBonusCycle || bonusCount < 1) bonusCount = 1;
+    bonusCount = bonusCount >= 0 && bonusCount < kBonusCycle ? bonusCount + 1 : 1;
     int amount = bonusCount * kBonusStepGems;
     gotGem(0, amount);
     return amount;

@@ -168,7 +168,9 @@ const Physics_PELoader::ShapeBody* Physics_PELoader::shapeBody(const std::string
     const engine::Value* fixture = firstFixture(name);
     if (!fixture) return nullptr;
     ShapeBody body;
-    body.id = int((*fixture)["id"].asFloat());
+    // A kind code outside int's range is no kind of ours; converting it would be undefined.
+    const double code = (*fixture)["id"].asDouble();
+    body.id = std::isfinite(code) && code > -2147483649.0 && code < 2147483648.0 ? int(code) : -1;
     body.density = (*fixture)["density"].asFloat();
     body.friction = (*fixture)["friction"].asFloat();
     body.restitution = (*fixture)["restitution"].asFloat();

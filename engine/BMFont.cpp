@@ -4,7 +4,11 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <initializer_list>
+#include <optional>
 #include <sstream>
+
+#include <tinyxml2.h>
 
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -82,41 +86,222 @@ std::map<std::string, CachedFont>& fontCache() {
 
 }  // namespace
 
-std::shared_ptr<BMFont> BMFont::parse(const std::string& text, std::string* error) {
-    auto font = std::make_shared<BMFont>();
-    bool sawCommon = false;
+namespace {
+
+// A code point from a number of the file; ids outside Unicode (negative ones included) are no
+// character and are skipped.
+std::optional<char32_t> codePoint(const FontLine& line, const std::string& key) {
+    const float value = line.number(key, -1);
+    if (!(value >= 0 && value <= 0x10FFFF)) return std::nullopt;
+    return char32_t(value);
+}
+
+int smallInt(float value, int fallback) {
+    return value >= -1e6f && value <= 1e6f ? int(value) : fallback;
+}
+
+// The three forms differ only in how they are written; each becomes the same lines here.
+void addLine(BMFont& font, const FontLine& line, bool& sawCommon) {
+    if (line.tag == "common") {
+        sawCommon = true;
+        font.lineHeight = line.number("lineHeight");
+        font.base = line.number("base");
+    } else if (line.tag == "page") {
+        const int id = smallInt(line.number("id", -1), -1);
+        if (id < 0 || id > 255) return;
+        if (font.pageFiles.size() <= size_t(id)) font.pageFiles.resize(size_t(id) + 1);
+        font.pageFiles[size_t(id)] = line.text("file");
+    } else if (line.tag == "char") {
+        auto id = codePoint(line, "id");
+        if (!id) return;
+        BMFontGlyph glyph;
+        glyph.rect =
+            Rect(line.number("x"), line.number("y"), line.number("width"), line.number("height"));
+        glyph.xOffset = line.number("xoffset");
+        glyph.yOffset = line.number("yoffset");
+        glyph.xAdvance = line.number("xadvance");
+        glyph.page = smallInt(line.number("page"), 0);
+        font.glyphs[*id] = glyph;
+    } else if (line.tag == "kerning") {
+        auto first = codePoint(line, "first");
+        auto second = codePoint(line, "second");
+        if (first && second) font.kernings[{*first, *second}] = line.number("amount");
+    }
+}
+
+void readTextLines(BMFont& font, const std::string& text, bool& sawCommon) {
     std::istringstream lines(text);
     std::string raw;
-    while (std::getline(lines, raw)) {
-        FontLine line = splitLine(raw);
-        if (line.tag == "common") {
-            sawCommon = true;
-            font->lineHeight = line.number("lineHeight");
-            font->base = line.number("base");
-        } else if (line.tag == "page") {
-            const int id = int(line.number("id", -1));
-            if (id < 0 || id > 255) continue;
-            if (font->pageFiles.size() <= size_t(id)) font->pageFiles.resize(size_t(id) + 1);
-            font->pageFiles[size_t(id)] = line.text("file");
-        } else if (line.tag == "char") {
-            if (!line.has("id")) continue;
-            BMFontGlyph glyph;
-            glyph.rect = Rect(line.number("x"), line.number("y"), line.number("width"),
-                              line.number("height"));
-            glyph.xOffset = line.number("xoffset");
-            glyph.yOffset = line.number("yoffset");
-            glyph.xAdvance = line.number("xadvance");
-            glyph.page = int(line.number("page"));
-            font->glyphs[char32_t(line.number("id"))] = glyph;
-        } else if (line.tag == "kerning") {
-            font->kernings[{char32_t(line.number("first")), char32_t(line.number("second"))}] =
-                line.number("amount");
+    while (std::getline(lines, raw)) addLine(font, splitLine(raw), sawCommon);
+}
+
+FontLine elementLine(const tinyxml2::XMLElement& element) {
+    FontLine line;
+    line.tag = element.Name();
+    for (const tinyxml2::XMLAttribute* a = element.FirstAttribute(); a; a = a->Next())
+        line.values[a->Name()] = a->Value();
+    return line;
+}
+
+// The XML form: <font> holds info and common, and <pages>, <chars> and <kernings> hold their
+// page, char and kerning elements, with the attributes of the text form.
+bool readXml(BMFont& font, const std::string& text, bool& sawCommon, std::string& problem) {
+    tinyxml2::XMLDocument document;
+    if (document.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) {
+        problem = std::string("malformed XML: ") + document.ErrorStr();
+        return false;
+    }
+    const tinyxml2::XMLElement* root = document.FirstChildElement("font");
+    if (!root) {
+        problem = "XML without a <font> element";
+        return false;
+    }
+    for (const auto* child = root->FirstChildElement(); child;
+         child = child->NextSiblingElement()) {
+        const std::string name = child->Name();
+        if (name == "pages" || name == "chars" || name == "kernings") {
+            for (const auto* item = child->FirstChildElement(); item;
+                 item = item->NextSiblingElement())
+                addLine(font, elementLine(*item), sawCommon);
+        } else {
+            addLine(font, elementLine(*child), sawCommon);
         }
     }
-    auto fail = [&](const char* reason) -> std::shared_ptr<BMFont> {
+    return true;
+}
+
+// The binary form, version 3: "BMF", the version byte, then blocks of a type byte, a 32-bit
+// little-endian size and that many bytes (1 info, 2 common, 3 page names, 4 chars, 5 kernings).
+class BinaryReader {
+public:
+    BinaryReader(const std::string& bytes, size_t begin, size_t end)
+        : bytes_(bytes), at_(begin), end_(end) {}
+    bool has(size_t count) const { return end_ - at_ >= count; }
+    uint32_t unsignedNumber(int size) {
+        uint32_t value = 0;
+        for (int i = 0; i < size; ++i)
+            value |= uint32_t(uint8_t(bytes_[at_ + size_t(i)])) << (8 * i);
+        at_ += size_t(size);
+        return value;
+    }
+    int32_t signed16() { return int16_t(uint16_t(unsignedNumber(2))); }
+    std::string zeroEnded() {
+        size_t stop = at_;
+        while (stop < end_ && bytes_[stop] != '\0') ++stop;
+        std::string text = bytes_.substr(at_, stop - at_);
+        at_ = std::min(end_, stop + 1);
+        return text;
+    }
+    bool atEnd() const { return at_ >= end_; }
+
+private:
+    const std::string& bytes_;
+    size_t at_;
+    size_t end_;
+};
+
+FontLine numbersLine(const char* tag, std::initializer_list<std::pair<const char*, long>> pairs) {
+    FontLine line;
+    line.tag = tag;
+    for (const auto& [key, value] : pairs) line.values[key] = std::to_string(value);
+    return line;
+}
+
+bool readBinary(BMFont& font, const std::string& bytes, bool& sawCommon, std::string& problem) {
+    if (bytes.size() < 4 || uint8_t(bytes[3]) != 3) {
+        problem = "binary font of an unknown version (only version 3 is read)";
+        return false;
+    }
+    size_t at = 4;
+    while (at < bytes.size()) {
+        BinaryReader header(bytes, at, bytes.size());
+        if (!header.has(5)) {
+            problem = "binary font cut off in a block header";
+            return false;
+        }
+        const uint32_t type = header.unsignedNumber(1);
+        const uint32_t size = header.unsignedNumber(4);
+        const size_t begin = at + 5;
+        if (size > bytes.size() - begin) {
+            problem = "binary font cut off in block " + std::to_string(type);
+            return false;
+        }
+        BinaryReader block(bytes, begin, begin + size);
+        if (type == 2 && block.has(4)) {
+            const long lineHeight = long(block.unsignedNumber(2));
+            const long base = long(block.unsignedNumber(2));
+            addLine(font, numbersLine("common", {{"lineHeight", lineHeight}, {"base", base}}),
+                    sawCommon);
+        } else if (type == 3) {
+            for (long id = 0; !block.atEnd(); ++id) {
+                FontLine page = numbersLine("page", {{"id", id}});
+                page.values["file"] = block.zeroEnded();
+                addLine(font, page, sawCommon);
+            }
+        } else if (type == 4) {
+            while (block.has(20)) {
+                const long id = long(block.unsignedNumber(4));
+                const long x = long(block.unsignedNumber(2));
+                const long y = long(block.unsignedNumber(2));
+                const long width = long(block.unsignedNumber(2));
+                const long height = long(block.unsignedNumber(2));
+                const long xOffset = block.signed16();
+                const long yOffset = block.signed16();
+                const long xAdvance = block.signed16();
+                const long page = long(block.unsignedNumber(1));
+                block.unsignedNumber(1);  // channel
+                addLine(font,
+                        numbersLine("char", {{"id", id},
+                                             {"x", x},
+                                             {"y", y},
+                                             {"width", width},
+                                             {"height", height},
+                                             {"xoffset", xOffset},
+                                             {"yoffset", yOffset},
+                                             {"xadvance", xAdvance},
+                                             {"page", page}}),
+                        sawCommon);
+            }
+        } else if (type == 5) {
+            while (block.has(10)) {
+                const long first = long(block.unsignedNumber(4));
+                const long second = long(block.unsignedNumber(4));
+                const long amount = block.signed16();
+                addLine(font,
+                        numbersLine("kerning",
+                                    {{"first", first}, {"second", second}, {"amount", amount}}),
+                        sawCommon);
+            }
+        }
+        at = begin + size;
+    }
+    return true;
+}
+
+bool looksLikeXml(const std::string& text) {
+    size_t first = text.find_first_not_of(" \t\r\n");
+    if (first != std::string::npos && text.compare(first, 3, "\xEF\xBB\xBF") == 0)
+        first = text.find_first_not_of(" \t\r\n", first + 3);  // UTF-8 byte-order mark
+    return first != std::string::npos && text[first] == '<';
+}
+
+}  // namespace
+
+std::shared_ptr<BMFont> BMFont::parse(const std::string& text, std::string* error) {
+    auto font = std::make_shared<BMFont>();
+    auto fail = [&](const std::string& reason) -> std::shared_ptr<BMFont> {
         if (error) *error = reason;
         return nullptr;
     };
+    bool sawCommon = false;
+    std::string problem;
+    if (text.compare(0, 3, "BMF") == 0) {
+        if (!readBinary(*font, text, sawCommon, problem)) return fail(problem);
+    } else if (looksLikeXml(text)) {
+        if (!readXml(*font, text, sawCommon, problem)) return fail(problem);
+    } else {
+        readTextLines(*font, text, sawCommon);
+    }
     if (!sawCommon || font->lineHeight <= 0) return fail("no common line with a lineHeight");
     if (font->pageFiles.empty()) return fail("no page line");
     if (font->glyphs.empty()) return fail("no char lines");

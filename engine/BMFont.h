@@ -1,5 +1,6 @@
 #pragma once
-// AngelCode BMFont text files: parsing, and laying text out into glyph rectangles.
+// AngelCode BMFont files (text, XML and binary forms): parsing, and laying text out into glyph
+// rectangles.
 #include <map>
 #include <memory>
 #include <string>
@@ -22,7 +23,8 @@ struct BMFontGlyph {
 
 class BMFont {
 public:
-    /// Parses the text form; null and a one-line reason in `error` when it is not a usable font.
+    /// Parses any of the three forms (told apart by their start); null and a one-line reason in
+    /// `error` when it is not a usable font.
     static std::shared_ptr<BMFont> parse(const std::string& text, std::string* error = nullptr);
     /// Loads a font file and its pages through the director's files and texture cache. Fonts are
     /// cached by their full path and file time; null and a log line when unusable.

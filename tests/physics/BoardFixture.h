@@ -60,6 +60,8 @@ inline engine::ValueMap fixtureBodies() {
     bodies["bush"] = body(8, false, {box(20, 20)});
     bodies["pad"] = body(9, true, {box(100, 100)}, 0);
     bodies["odd"] = body(11, false, {box(20, 20)});
+    bodies["hugeid"] = body(0, false, {box(20, 20)});  // a kind code far outside int's range
+    bodies["hugeid"].asDict()["fixtures"].asArray()[0].asDict()["id"] = engine::Value("1e20");
     bodies["hole"] = body(0, true, {box(40, 40)}, 0);
     bodies["crater"] = body(0, true, {box(500, 250)}, 0);
     bodies["twin"] = body(

@@ -113,7 +113,8 @@ TEST_F(ShapeFileTest, KindCodeDecidesTagTypeAndDamping) {
                    Case{"block", 7, FixtureTag::Obstacle, b2_staticBody, 0, 0},
                    Case{"bush", 8, FixtureTag::Obstacle, b2_dynamicBody, 5, 10},
                    Case{"pad", 9, FixtureTag::SpeedPad, b2_dynamicBody, 0, 0},
-                   Case{"odd", 11, FixtureTag::Obstacle, b2_dynamicBody, 0, 0}}) {
+                   Case{"odd", 11, FixtureTag::Obstacle, b2_dynamicBody, 0, 0},
+                   Case{"hugeid", -1, FixtureTag::Obstacle, b2_dynamicBody, 0, 0}}) {
         auto obstacle = Physics_ObjectFactory::createObstacle(c.name, &box2d, {320, 640});
         ASSERT_TRUE(obstacle) << c.name;
         b2Body* body = obstacle->getB2Body();

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #include "RecordsFixture.h"
 
@@ -74,4 +75,13 @@ TEST_F(RecordsTest, ARecordWithThousandsOfLevelsLoadsAndSavesTheGamesEighty) {
     saved.Parse(storedRecordJson().c_str());
     ASSERT_TRUE(saved.IsObject());
     EXPECT_EQ(saved["levels"].Size(), rapidjson::SizeType(Entity_UserData::kLevelCount));
+}
+
+// Only a tampered save holds a position at the very top of int; the cycle restarts there.
+TEST_F(RecordsTest, ABonusPositionAtTheTopOfIntRestartsTheCycle) {
+    Entity_UserData& record =
+        loadFromJson("{\"life\":5,\"dayMilis\":1,\"bonusCount\":" +
+                     std::to_string(std::numeric_limits<int32_t>::max()) + "}");
+    EXPECT_EQ(record.bonusGem(), Entity_UserData::kBonusStepGems);
+    EXPECT_EQ(record.bonusCount, 1);
 }
