@@ -143,7 +143,17 @@ struct ParticleSystem::Config {
         return it == values->end() ? kMissing : it->second;
     }
 
-    float emissionRate() const { return lifespan > 0 ? float(maxParticles) / lifespan : 0; }
+    /// maxParticles / lifespan. Files that give no lifespan but a variance still have particles
+    /// that live (the variance's positive side): then the mean of max(0, life) takes its place,
+    /// which keeps about maxParticles alive, as the plain rule does.
+    float emissionRate() const {
+        if (lifespan > 0) return float(maxParticles) / lifespan;
+        const float spread = std::fabs(lifespanVariance);
+        const float longest = lifespan + spread;
+        if (longest <= 0) return 0;
+        const float meanLife = longest * longest / (4 * spread);
+        return float(maxParticles) / meanLife;
+    }
 
     /// value + variance x uniform(-1, 1)
     float vary(float value, float variance) { return value + variance * spread(random); }
@@ -204,6 +214,10 @@ ParticleSystem::ParticleSystem(const ValueMap& description, const std::string& p
     setAnchorPoint({0.5f, 0.5f});
     particles_.reserve(size_t(config_->maxParticles));
     active_ = config_->maxParticles > 0;
+    if (active_ && config_->emissionRate() <= 0) {
+        logWarning("particle file '%s': particleLifespan %g with variance %g lets no particle live",
+                   plistFile.c_str(), config_->lifespan, config_->lifespanVariance);
+    }
 
     const std::string name = config_->number("textureFileName").asString();
     auto& files = Director::instance().fileUtils();

@@ -104,9 +104,34 @@ void Sprite::buildQuad(Vertex out[4], const AffineTransform& toWorld, uint8_t op
     }
 }
 
+bool Sprite::buildMesh(std::vector<Vertex>& out, const AffineTransform& toWorld, uint8_t opacity,
+                       Color3B color) const {
+    if (!frame_ || !frame_->mesh || !frame_->texture) return false;
+    const SpriteFrame::Mesh& mesh = *frame_->mesh;
+    const Color4B tint{color.r, color.g, color.b, opacity};
+    const Size full = frame_->originalSize;
+    const Size texture = frame_->texture->contentSize();
+    out.clear();
+    for (size_t i = 0; i < mesh.positions.size(); ++i) {
+        Vec2 point = mesh.positions[i];
+        if (flipX_) point.x = full.width - point.x;
+        if (flipY_) point.y = full.height - point.y;
+        const Vec2 uv(mesh.texels[i].x / texture.width, mesh.texels[i].y / texture.height);
+        out.push_back({toWorld.apply(point), uv, tint});
+    }
+    return true;
+}
+
 void Sprite::draw(Renderer& renderer, const AffineTransform& toWorld, uint8_t opacity,
                   Color3B color) {
     if (!frame_ || !frame_->texture) return;
+    std::vector<Vertex> mesh;
+    if (buildMesh(mesh, toWorld, opacity, color)) {
+        const auto& indices = frame_->mesh->indices;
+        renderer.drawTriangles(frame_->texture.get(), mesh.data(), mesh.size(), indices.data(),
+                               indices.size(), blend_);
+        return;
+    }
     Vertex quad[4];
     buildQuad(quad, toWorld, opacity, color);
     renderer.drawQuad(frame_->texture.get(), quad, blend_);
@@ -140,6 +165,15 @@ public:
         int first = int(vertices_.size());
         vertices_.insert(vertices_.end(), quad, quad + 4);
         for (int corner : {0, 1, 2, 0, 2, 3}) indices_.push_back(first + corner);
+    }
+
+    void addMesh(const std::vector<Vertex>& vertices, const std::vector<int>& indices,
+                 BlendMode blend) {
+        if (!vertices_.empty() && blend != blend_) flush();
+        blend_ = blend;
+        int first = int(vertices_.size());
+        vertices_.insert(vertices_.end(), vertices.begin(), vertices.end());
+        for (int index : indices) indices_.push_back(first + index);
     }
 
     void flush() {
@@ -202,9 +236,14 @@ void collectSprite(const Sprite& sprite, const DrawState& parent, BatchContext& 
     while (firstInFront != children.end() && (*firstInFront)->getZOrder() < 0) ++firstInFront;
 
     collectRange(children.begin(), firstInFront, state, context);
-    Vertex quad[4];
-    sprite.buildQuad(quad, state.toWorld, state.opacity, state.color);
-    context.batch.add(quad, sprite.getBlendMode());
+    std::vector<Vertex> mesh;
+    if (sprite.buildMesh(mesh, state.toWorld, state.opacity, state.color)) {
+        context.batch.addMesh(mesh, sprite.getSpriteFrame()->mesh->indices, sprite.getBlendMode());
+    } else {
+        Vertex quad[4];
+        sprite.buildQuad(quad, state.toWorld, state.opacity, state.color);
+        context.batch.add(quad, sprite.getBlendMode());
+    }
     collectRange(firstInFront, children.end(), state, context);
 }
 

@@ -2,6 +2,7 @@
 // A picture node: a whole image file or one frame of an atlas. Anchor defaults to the centre.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Node.h"
 #include "engine/Renderer.h"
@@ -42,6 +43,10 @@ public:
 
     /// The four corners this sprite draws, in world points, and their colours.
     void buildQuad(Vertex out[4], const AffineTransform& toWorld, uint8_t opacity,
+                   Color3B color) const;
+    /// For a frame with a polygon mesh: its vertices in world points (the indices are the
+    /// frame's). False, and nothing built, when the frame has none.
+    bool buildMesh(std::vector<Vertex>& out, const AffineTransform& toWorld, uint8_t opacity,
                    Color3B color) const;
 
     void draw(Renderer& renderer, const AffineTransform& toWorld, uint8_t opacity,

@@ -2,6 +2,7 @@
 // A named picture inside a texture, as atlases describe it: possibly trimmed and stored rotated.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Texture.h"
 
@@ -18,6 +19,15 @@ struct SpriteFrame {
     Vec2 offset;
     /// The untrimmed picture's size.
     Size originalSize;
+
+    /// A polygon-packed picture: only these triangles are drawn, not the whole rectangle, which
+    /// may hold pieces of neighbouring pictures.
+    struct Mesh {
+        std::vector<Vec2> positions;  ///< inside the original picture, points, y up
+        std::vector<Vec2> texels;     ///< the same points in the texture, pixels, y down
+        std::vector<int> indices;     ///< three per triangle
+    };
+    std::shared_ptr<const Mesh> mesh;  ///< null: the rectangle is drawn
 
     /// A frame covering a whole texture.
     static std::shared_ptr<SpriteFrame> wholeTexture(TexturePtr texture);

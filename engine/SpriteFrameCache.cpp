@@ -1,6 +1,7 @@
 #include "engine/SpriteFrameCache.h"
 
 #include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -88,8 +89,86 @@ struct FrameEntry {
     std::vector<std::string> aliases;
 };
 
+std::optional<Rect> wellFormedRect(const std::string& text) {
+    auto group = GroupParser(text).parseAll();
+    if (!group || group->groups.size() != 2) return std::nullopt;
+    const auto& origin = group->groups[0].numbers;
+    const auto& size = group->groups[1].numbers;
+    if (origin.size() != 2 || size.size() != 2) return std::nullopt;
+    return Rect(origin[0], origin[1], size[0], size[1]);
+}
+
+// Packers round `offset` to whole pixels, so it can place an odd-sized trim half a pixel off;
+// `sourceColorRect` holds the exact place. It is used only when it is a rectangle of the frame's
+// size inside the original; some writers leave it malformed.
+void useSourceColorRect(SpriteFrame& frame, const std::string& text) {
+    auto trim = wellFormedRect(text);
+    if (!trim) return;
+    const Size size = frame.rect.size;
+    const Size full = frame.originalSize;
+    auto same = [](float a, float b) { return std::fabs(a - b) < 0.01f; };
+    if (!same(trim->size.width, size.width) || !same(trim->size.height, size.height)) return;
+    if (trim->origin.x < 0 || trim->origin.y < 0 ||
+        trim->origin.x + size.width > full.width + 0.01f ||
+        trim->origin.y + size.height > full.height + 0.01f)
+        return;
+    // The offset whose trimmedOrigin() is that rectangle's lower-left corner (y up).
+    const float lowerLeftY = full.height - trim->origin.y - size.height;
+    frame.offset = Vec2(trim->origin.x + size.width / 2 - full.width / 2,
+                        lowerLeftY + size.height / 2 - full.height / 2);
+}
+
+std::vector<float> numberList(const std::string& text) {
+    std::vector<float> numbers;
+    const char* at = text.data();
+    const char* end = at + text.size();
+    while (at < end) {
+        while (at < end && (*at == ' ' || *at == '\t' || *at == '\n' || *at == '\r')) ++at;
+        if (at == end) break;
+        float value = 0;
+        auto [next, error] = std::from_chars(at, end, value);
+        if (error != std::errc()) return {};  // any stray text spoils the whole list
+        numbers.push_back(value);
+        at = next;
+    }
+    return numbers;
+}
+
+// Polygon-packed frames (format 3): `vertices` are pixels of the original picture (y down),
+// `verticesUV` the same points in the atlas, `triangles` index triples into them.
+std::shared_ptr<const SpriteFrame::Mesh> readMesh(const Value& entry, const SpriteFrame& frame,
+                                                  const std::string& frameName,
+                                                  const std::string& atlas) {
+    const std::string& trianglesText = entry["triangles"].asString();
+    if (trianglesText.empty()) return nullptr;
+    const std::vector<float> vertices = numberList(entry["vertices"].asString());
+    const std::vector<float> texels = numberList(entry["verticesUV"].asString());
+    const std::vector<float> triangles = numberList(trianglesText);
+    const size_t count = vertices.size() / 2;
+    bool usable = count >= 3 && vertices.size() % 2 == 0 && texels.size() == vertices.size() &&
+                  !triangles.empty() && triangles.size() % 3 == 0;
+    auto mesh = std::make_shared<SpriteFrame::Mesh>();
+    for (size_t i = 0; usable && i < triangles.size(); ++i) {
+        const float index = triangles[i];
+        usable = index >= 0 && index < float(count) && index == std::floor(index);
+        if (usable) mesh->indices.push_back(int(index));
+    }
+    if (!usable) {
+        logWarning("atlas %s: frame '%s' has an unusable polygon mesh; drawn as its rectangle",
+                   atlas.c_str(), frameName.c_str());
+        return nullptr;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        mesh->positions.emplace_back(vertices[2 * i],
+                                     frame.originalSize.height - vertices[2 * i + 1]);
+        mesh->texels.emplace_back(texels[2 * i], texels[2 * i + 1]);
+    }
+    return mesh;
+}
+
 // Format 2 and format 3 name the same facts differently.
-FrameEntry readFrame(const ValueMap& dict, int format, const TexturePtr& texture) {
+FrameEntry readFrame(const ValueMap& dict, int format, const TexturePtr& texture,
+                     const std::string& frameName, const std::string& atlas) {
     const Value entry(dict);
     auto frame = std::make_shared<SpriteFrame>();
     frame->texture = texture;
@@ -101,9 +180,6 @@ FrameEntry readFrame(const ValueMap& dict, int format, const TexturePtr& texture
         frame->offset = parsePointString(entry["spriteOffset"].asString());
         frame->originalSize = parseSizeString(entry["spriteSourceSize"].asString());
         frame->rotated = entry["textureRotated"].asBool();
-        for (const Value& alias : entry["aliases"].asArray()) {
-            if (!alias.asString().empty()) result.aliases.push_back(alias.asString());
-        }
     } else {
         frame->rect = parseRectString(entry["frame"].asString());
         frame->offset = parsePointString(entry["offset"].asString());
@@ -113,6 +189,11 @@ FrameEntry readFrame(const ValueMap& dict, int format, const TexturePtr& texture
     // Untrimmed frames sometimes leave the original size out.
     if (frame->originalSize.width <= 0 || frame->originalSize.height <= 0) {
         frame->originalSize = frame->rect.size;
+    }
+    if (format == 2) useSourceColorRect(*frame, entry["sourceColorRect"].asString());
+    if (format == 3) frame->mesh = readMesh(entry, *frame, frameName, atlas);
+    for (const Value& alias : entry["aliases"].asArray()) {
+        if (!alias.asString().empty()) result.aliases.push_back(alias.asString());
     }
     return result;
 }
@@ -179,7 +260,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
                        name.c_str());
             continue;
         }
-        FrameEntry read = readFrame(entry.asDict(), format, texture);
+        FrameEntry read = readFrame(entry.asDict(), format, texture, name, atlas);
         addSpriteFrame(name, read.frame);
         names.insert(name);
         for (const std::string& alias : read.aliases) {

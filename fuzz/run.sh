@@ -34,6 +34,21 @@ declare -A asset_seeds=(
     [parse_level]="$assets/marble/levels/1*.json"
 )
 
+# Nesting far past any stack, for the readers that must refuse it.
+write_deep_seed() {
+    local corpus="$1" target="$2" open close
+    open="$(printf '%100000s' '' | tr ' ' '[')" close="$(printf '%100000s' '' | tr ' ' ']')"
+    case "$target" in
+    load_data) printf '\000{"life":3,"x":%s%s}' "$open" "$close" >"$corpus/deep" ;;
+    parse_level | settings | ui_layout) printf '{"x":%s%s}' "$open" "$close" >"$corpus/deep" ;;
+    plist | shapes)
+        { printf '<plist version="1.0">'
+          printf '%15000s' '' | sed 's/ /<array>/g'
+          printf '%15000s' '' | sed 's# #</array>#g'
+          printf '</plist>'; } >"$corpus/deep" ;;
+    esac
+}
+
 for target in "${targets[@]}"; do
     binary="$build/fuzz_$target"
     clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,$sanitizers \
@@ -43,6 +58,7 @@ for target in "${targets[@]}"; do
     cp -n "$here/seeds/$target"/* "$corpus"/ 2>/dev/null || true
     # shellcheck disable=SC2086
     [[ -n "${asset_seeds[$target]:-}" ]] && cp -n ${asset_seeds[$target]} "$corpus"/ 2>/dev/null || true
+    write_deep_seed "$corpus" "$target"
     echo "== fuzz_$target for ${seconds}s"
     # Inputs up to 256 KB, so that nesting a hundred thousand deep is within reach.
     "$binary" "$corpus" -max_total_time="$seconds" -max_len=262144 -print_final_stats=1 \
