@@ -337,7 +337,9 @@ void Entity_UserData::loadData() {
     life = std::clamp(readInt(root, "life"), 0, kMaxLife);
     lastLifeRegen = readInt(root, "lastLifeRegen");
     lifeTiming = readInt(root, "lifeTiming");
+    // Beyond a few thousand years the arithmetic of the lives clock could overflow.
     lastLifeRegenEpochMs = Function::readInt64(root, "lastLifeRegenEpochMs");
+    if (lastLifeRegenEpochMs < 0 || lastLifeRegenEpochMs > kLatestEpochMs) lastLifeRegenEpochMs = 0;
     currentGem = readInt(root, "currentGem");
     lifeTimeGem = readInt(root, "lifeTimeGem");
     fl = std::max(readInt(root, "fl"), 0);

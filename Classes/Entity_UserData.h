@@ -19,6 +19,8 @@ class Entity_UserData {
 public:
     static constexpr int kMaxLife = 5;
     static constexpr int32_t kLifeRegenMs = 3'600'000;
+    // The latest lives-clock start a stored record may hold (some 35,000 years on).
+    static constexpr int64_t kLatestEpochMs = int64_t(1) << 50;
     static constexpr int kLevelCount = 80;
     static constexpr int kLevelsPerStage = 20;
     static constexpr int kBonusCycle = 7;

@@ -143,6 +143,17 @@ TEST_F(RecordsTest, TheLivesClockStaysReadableForOlderAndNewerVersions) {
         record.updateLifeRegen();
         EXPECT_EQ(record.life, 5);
     }
+
+    // A full time no clock could give reads as absent.
+    for (const char* value : {"-1", "-9223372036854775808", "4611686018427387904"}) {
+        SCOPED_TRACE(value);
+        setTime(1'700'000'000);
+        Entity_UserData& record =
+            loadFromJson(older + ",\"lastLifeRegenEpochMs\":" + std::string(value) + "}");
+        EXPECT_EQ(record.lastLifeRegenEpochMs, 0);
+        record.updateLifeRegen();
+        EXPECT_EQ(record.lastLifeRegen, wrapped);
+    }
 }
 
 TEST_F(RecordsTest, ReviveWithoutLivesIsRefused) {
