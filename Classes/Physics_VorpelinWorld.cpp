@@ -483,21 +483,22 @@ void Physics_VorpelinWorld::removeNode(engine::Node& node) {
 
 // --- View ------------------------------------------------------------------------------------
 
-// A board smaller than the window on an axis keeps to the lower-left edge on that axis.
+// A board smaller than the window on an axis is centred on that axis; the gameplay screen's
+// backdrop fills the bands beside it.
 Vec2 Physics_VorpelinWorld::keepOnBoundary(Vec2 candidate) const {
     const float s = getScale();
     const float width = boardExtent_.width * s;
     const float height = boardExtent_.height * s;
     Vec2 result = candidate;
     if (width <= kWindow.width) {
-        result.x = 0;
+        result.x = (kWindow.width - width) / 2;
     } else if (candidate.x > 0) {
         result.x = 0;
     } else if (candidate.x + width < kWindow.width) {
         result.x = kWindow.width - width;
     }
     if (height <= kWindow.height) {
-        result.y = 0;
+        result.y = (kWindow.height - height) / 2;
     } else if (candidate.y + height < kWindow.height) {
         result.y = kWindow.height - height;
     } else if (candidate.y > 0) {

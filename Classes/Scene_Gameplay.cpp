@@ -140,6 +140,12 @@ void Scene_Gameplay::loadAtlases() {
 }
 
 void Scene_Gameplay::buildWorld() {
+    // Behind the board: a board smaller than the window leaves bands beside it.
+    const engine::Size win = engine::Director::instance().getWinSize();
+    auto backdrop = engine::Sprite::create("marble/terrain/" + stageKeyOf(currentLevelRecord()) +
+                                           "/backdrop.png");
+    backdrop->setPosition(win.width / 2, win.height / 2);
+    addChild(backdrop);
     world_ = Physics_VorpelinWorld::create();
     world_->setGameplayDelegate(this);
     addChild(world_);

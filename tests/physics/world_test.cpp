@@ -66,7 +66,7 @@ TEST_F(WorldTest, ZoomKeepsThePointUnderTheFocusStill) {
     }
 }
 
-TEST_F(WorldTest, ViewStaysOnTheBoardAndASmallBoardKeepsToTheLowerLeft) {
+TEST_F(WorldTest, ViewStaysOnTheBoardAndASmallBoardIsCentred) {
     build(level(2, 2, {400, 550}));
     world->setScale(1.0f, {0, 0});
     const engine::Size extent = world->getBoardExtent();
@@ -75,14 +75,26 @@ TEST_F(WorldTest, ViewStaysOnTheBoardAndASmallBoardKeepsToTheLowerLeft) {
               Vec2(1024 - extent.width, 600 - extent.height));
     EXPECT_EQ(world->keepOnBoundary({-300, -200}), Vec2(-300, -200));
 
-    // A 1 x 1 board at half scale is 762 x 550 points: smaller than the window both ways.
+    // A 1 x 1 board at half scale is 762 x 550 points: smaller than the window both ways, so it
+    // sits in the middle wherever the view is asked to go.
     world.reset();
     engine::Director::instance().clearScenes();
     build(level(1, 1, {400, 550}));
     world->setScale(0.5f, {0, 0});
-    EXPECT_EQ(world->keepOnBoundary({120, -40}), Vec2(0, 0));
+    const Vec2 middle((1024 - 762) / 2.0f, (600 - 550) / 2.0f);
+    for (Vec2 asked : {Vec2(120, -40), Vec2(-900, 300), Vec2(0, 0)})
+        EXPECT_EQ(world->keepOnBoundary(asked), middle) << asked.x << ", " << asked.y;
     world->setCenter(hero().getPosition(), false);
-    EXPECT_EQ(world->getPosition(), Vec2(0, 0));
+    EXPECT_EQ(world->getPosition(), middle);
+
+    // A 2 x 1 board at half scale is wider than the window but lower: it follows the view
+    // across and stays centred up and down.
+    world.reset();
+    engine::Director::instance().clearScenes();
+    build(level(2, 1, {400, 550}));
+    world->setScale(0.5f, {0, 0});
+    EXPECT_EQ(world->keepOnBoundary({-100, 90}), Vec2(-100, middle.y));
+    EXPECT_EQ(world->keepOnBoundary({50, 90}), Vec2(0, middle.y));
 }
 
 TEST_F(WorldTest, ShootingGuideNeedsAnArrowAndEveryBuildSpendsOne) {

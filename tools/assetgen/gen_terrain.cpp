@@ -1043,6 +1043,14 @@ void genStage(Ctx& c, const std::string& st) {
                      heart(cr, c, c, 12);
                      fillStroke(cr, hex(0xff4a5a), 2.5);
                  }});
+    // The gameplay screen's backdrop behind a board smaller than the window: the margin's
+    // material at the starting zoom (0.5), lined up with a one-screen board in the middle.
+    writeImage(c, "marble/terrain/" + st + "/backdrop.png", 1024, 600,
+               [st](cairo_t* cr, double w, double h) {
+                   cairo_scale(cr, 0.5, 0.5);
+                   drawBorderMaterial(cr, st, -(w - 762) / 2 / 0.5, -(h - 550) / 2 / 0.5, w / 0.5,
+                                      h / 0.5);
+               });
     writeAtlas(c, "marble/terrain/" + st + "/bgtexture.plist", f, true);
     writeAtlas(c, "marble/terrain/" + st + "/stagescene.plist", stageScene(st));
     writeShapes(c, st);
