@@ -4,6 +4,10 @@
 #include "GlobalVariable.h"
 #include "VorpelinHeroWithoutBody.h"
 
+namespace {
+constexpr float kPlusScale = 3.0f;
+}
+
 std::shared_ptr<CollectionItem> CollectionItem::create() {
     auto item = std::make_shared<CollectionItem>();
     item->setSpriteFrame("col_box_item.png");
@@ -27,6 +31,8 @@ void CollectionItem::build() {
 
     plusSign_ = engine::LabelBMFont::create("+", GlobalVariable::getInstance()->newsFont);
     plusSign_->setPosition(centre);
+    // The news font is sized for text; an empty cell's sign should fill a good part of it.
+    plusSign_->setScale(kPlusScale);
     addChild(plusSign_);
 }
 

@@ -180,7 +180,7 @@ void Dialog_Pause::showDialog(std::shared_ptr<engine::Value> lockedObject) {
 
     refreshContents();
     GlobalVariable* catalogue = GlobalVariable::getInstance();
-    stageTitle->setString(catalogue->getCurrentStageName() + "(" +
+    stageTitle->setString(catalogue->getCurrentStageName() + " (" +
                           std::to_string(catalogue->currentLevelNumber) + " - 60)");
 }
 

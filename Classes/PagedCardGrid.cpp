@@ -31,6 +31,8 @@ void PagedCardGrid::setItemCount(int count) {
     page_ = 0;
     pageCount_ = count <= 0 ? 0 : (count + layout_.cardsPerPage - 1) / layout_.cardsPerPage;
     for (size_t i = 0; i < dots_.size(); ++i) dots_[i]->setVisible(int(i) < pageCount_);
+    // Without pages there is no dot to mark.
+    if (marker_) marker_->setVisible(pageCount_ > 0);
 }
 
 void PagedCardGrid::markPage(int page) {

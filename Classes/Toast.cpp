@@ -6,7 +6,8 @@
 
 namespace {
 constexpr uint8_t kBoxOpacity = 200;
-}
+constexpr float kSlotGap = 8;
+}  // namespace
 
 std::shared_ptr<Toast> Toast::create(const std::string& text, float duration) {
     return std::make_shared<Toast>(text, duration);
@@ -25,11 +26,15 @@ Toast::Toast(const std::string& text, float duration) : text(text), duration(dur
     toastBox->addChild(toastLabel);
 }
 
+float Toast::getShownY() const {
+    return kShownY + float(slot) * (toastBox->getContentSize().height + kSlotGap);
+}
+
 void Toast::showToast() {
     const float x = toastBox->getPositionX();
     std::weak_ptr<Node> weakSelf = weak_from_this();
     toastBox->runAction(engine::sequence({
-        engine::moveTo(kSlideSeconds, {x, kShownY}),
+        engine::moveTo(kSlideSeconds, {x, getShownY()}),
         engine::delayTime(duration),
         engine::callFunc([this, weakSelf] {
             if (weakSelf.lock()) hideToast();

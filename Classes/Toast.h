@@ -17,6 +17,12 @@ public:
     static std::shared_ptr<Toast> create(const std::string& text, float duration);
     Toast(const std::string& text, float duration);
 
+    /// Toasts shown together take the lowest free slot, one box height and a gap above the
+    /// one before, so none covers another.
+    void setSlot(int slot) { this->slot = slot; }
+    int getSlot() const { return slot; }
+    float getShownY() const;
+
     /// Slides in, stays `duration` seconds, then hides: the toast lives `duration` + 1 s.
     void showToast();
     /// Slides out, then removes the toast from its parent.
@@ -29,6 +35,7 @@ public:
 private:
     std::string text;
     float duration;
+    int slot = 0;
     std::shared_ptr<engine::Sprite> toastBox;
     std::shared_ptr<engine::LabelBMFont> toastLabel;
 };

@@ -1,5 +1,7 @@
 #include "Util_Dialog.h"
 
+#include <set>
+
 #include "Dialog_Confirmation.h"
 #include "Toast.h"
 #include "TutorialDialog.h"
@@ -24,7 +26,13 @@ void Util_Dialog::showToast(const std::string& text, float duration) {
         engine::logWarning("toast \"%s\" dropped: no running scene", text.c_str());
         return;
     }
+    std::set<int> taken;
+    for (const auto& child : scene->getChildren())
+        if (auto* shown = dynamic_cast<Toast*>(child.get())) taken.insert(shown->getSlot());
+    int slot = 0;
+    while (taken.count(slot)) ++slot;
     auto toast = Toast::create(text, duration);
+    toast->setSlot(slot);
     scene->addChild(toast, kToastZOrder);
     toast->showToast();
 }

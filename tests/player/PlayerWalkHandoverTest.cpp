@@ -19,7 +19,7 @@ TEST_F(PlayerWalkHandover, AWinMovesTheFrontierAndTheMapStartsTheNextLevel) {
         const player::LevelPlay play = driver->playLevel(true);
         EXPECT_EQ(play.level, level);
         EXPECT_EQ(play.title, "land (Level " + std::to_string(level) + ")");
-        EXPECT_EQ(play.pauseTitle, "Vorpelin Forest(" + std::to_string(level) + " - 60)");
+        EXPECT_EQ(play.pauseTitle, "Vorpelin Forest (" + std::to_string(level) + " - 60)");
         EXPECT_EQ(play.stageKey, "land");
         EXPECT_EQ(record()->fl, level) << "the frontier moves past the level just won";
         const Entity_UserLevel& won = record()->levels.at(size_t(level - 1));

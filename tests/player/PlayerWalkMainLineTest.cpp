@@ -46,7 +46,7 @@ TEST_F(PlayerWalkMainLine, EveryLevelFromTheFirstStartToTheEndOfLevelEighty) {
         EXPECT_EQ(won.s, play.stars) << "and the stars";
         EXPECT_GE(play.stars, 1);
         EXPECT_EQ(play.title, std::string(kStageKeys[stage]) + " (Level " + number + ")");
-        EXPECT_EQ(play.pauseTitle, std::string(kStageNames[stage]) + "(" + number + " - 60)");
+        EXPECT_EQ(play.pauseTitle, std::string(kStageNames[stage]) + " (" + number + " - 60)");
         EXPECT_EQ(play.stageKey, kStageKeys[stage]) << "the board stands on its stage's terrain";
         EXPECT_TRUE(complaints.empty()) << complaints.front();
         table += "| " + number + " | " + kStageNames[stage] + " | " + std::to_string(play.shots) +

@@ -163,7 +163,7 @@ TEST_F(PauseDialogTest, ShowsGemsTipAndStageTitle) {
     EXPECT_EQ(dialog->getGemLabel()->getString(), "1234");
     const auto& tips = catalogue->tips;
     EXPECT_NE(std::find(tips.begin(), tips.end(), dialog->getTipLabel()->getString()), tips.end());
-    EXPECT_EQ(dialog->getStageTitle()->getString(), catalogue->getCurrentStageName() + "(3 - 60)");
+    EXPECT_EQ(dialog->getStageTitle()->getString(), catalogue->getCurrentStageName() + " (3 - 60)");
 }
 
 TEST_F(PauseDialogTest, EnteringTheScreenSetsCountsAndGems) {

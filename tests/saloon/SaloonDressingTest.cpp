@@ -101,7 +101,7 @@ TEST_F(SaloonTest, CardsMarkWhatTheCharacterAlreadyWearsWhenTheRoomOpens) {
     EXPECT_TRUE(showsFrame(*saloon.getPreview()->getTop(), "top_3.png"));
 }
 
-TEST_F(SaloonTest, TabWithNothingOwnedShowsTheNoteNoCardsAndNoDots) {
+TEST_F(SaloonTest, TabWithNothingOwnedShowsTheNoteNoCardsNoDotsAndNoMarker) {
     own(Type::Eye, 2);
     Scene_Saloon& saloon = open();
     EXPECT_EQ(saloon.getActiveTab(), Scene_Saloon::kTabTop);
@@ -110,6 +110,7 @@ TEST_F(SaloonTest, TabWithNothingOwnedShowsTheNoteNoCardsAndNoDots) {
               "No item here. Just go to Shop and buy some items.");
     for (int i = 0; i < SaloonLayer::kCardCount; ++i) EXPECT_TRUE(cardHidden(i)) << i;
     EXPECT_EQ(visibleDots(), 0);
+    EXPECT_FALSE(saloon.getGrid()->getMarker()->isVisible());
 
     // A long swipe over nothing turns no page, and the grid takes taps afterwards.
     swipe(-300);
@@ -118,6 +119,7 @@ TEST_F(SaloonTest, TabWithNothingOwnedShowsTheNoteNoCardsAndNoDots) {
     EXPECT_EQ(shownIds(), (std::vector<int>{1, 2}));
     EXPECT_FALSE(saloon.getCardRow()->getEmptyNote()->isVisible());
     EXPECT_EQ(visibleDots(), 1);
+    EXPECT_TRUE(saloon.getGrid()->getMarker()->isVisible());
 }
 
 TEST_F(SaloonTest, SevenEyesMakeTwoPagesAndSwipesWrapBetweenThem) {

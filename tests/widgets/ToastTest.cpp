@@ -52,18 +52,34 @@ TEST_F(ToastTest, TwoSecondToastIsFullyShownFromHalfASecondAndGoneAtThree) {
     EXPECT_TRUE(toastsInScene().empty());
 }
 
-TEST_F(ToastTest, LaterToastsStackOnTopAndLabelSitsInTheBox) {
+TEST_F(ToastTest, ToastsShownTogetherStackAboveEachOtherAndAFreedPlaceIsTakenAgain) {
     Util_Dialog::showToast("first", 1);
-    Util_Dialog::showToast("second", 1);
+    Util_Dialog::showToast("second", 3);
     auto toasts = toastsInScene();
     ASSERT_EQ(toasts.size(), 2u);
     EXPECT_EQ(toasts[0]->getText(), "first");
-    EXPECT_EQ(toasts[1]->getText(), "second") << "drawn later, on top";
+    EXPECT_EQ(toasts[1]->getText(), "second");
     const engine::Sprite* box = toasts[1]->getToastBox();
     ASSERT_EQ(box->getChildrenCount(), 1u);
     EXPECT_EQ(box->getChildren()[0]->getPosition(), engine::Vec2(150, 30));
 
-    runner.runFor(2.1f);
+    // The 60-high boxes sit 8 apart: the second wholly above the first.
+    runner.runFor(0.6f);
+    EXPECT_FLOAT_EQ(toasts[0]->getToastBox()->getPositionY(), 100);
+    EXPECT_FLOAT_EQ(box->getPositionY(), 168);
+
+    // Once the first has gone, a new toast takes the lowest place again.
+    toasts.clear();
+    runner.runFor(1.5f);
+    ASSERT_EQ(toastsInScene().size(), 1u);
+    Util_Dialog::showToast("third", 1);
+    runner.runFor(0.6f);
+    toasts = toastsInScene();
+    ASSERT_EQ(toasts.size(), 2u);
+    EXPECT_FLOAT_EQ(toasts[1]->getToastBox()->getPositionY(), 100);
+    EXPECT_FLOAT_EQ(toasts[0]->getToastBox()->getPositionY(), 168);
+    toasts.clear();
+    runner.runFor(3.0f);
     EXPECT_TRUE(toastsInScene().empty());
 }
 

@@ -168,18 +168,20 @@ void mainScene(Ctx& c) {
                      text(cr, "Daily Bonus!", F_COMIC_BOLD, 44, w / 2, h / 2, hex(0xffe45c), INK,
                           4);
                  }});
+    // the day boxes' two rows are 50 apart and 100 across: low, wide boxes keep them apart
     for (bool got : {false, true})
-        f.push_back({std::string("main_empty") + (got ? "_green" : "") + ".png", 80, 80,
+        f.push_back({std::string("main_empty") + (got ? "_green" : "") + ".png", 88, 44,
                      [got](cairo_t* cr, double w, double h) {
-                         panel(cr, 2, 2, w - 4, h - 4, 16, got ? hex(0x3fbf4a) : hex(0xd8d8e0), 4);
-                         if (got) drawIcon(cr, "gem", w - 20, 20, 22, hex(0x3ddc84));
+                         panel(cr, 2, 2, w - 4, h - 4, 14, got ? hex(0x3fbf4a) : hex(0xd8d8e0), 4);
+                         if (got) drawIcon(cr, "gem", w - 16, h / 2 - 1, 20, hex(0x3ddc84));
                      }});
     writeAtlas(c, "scene/mainscene.plist", f);
 }
 
 void dialogAtlas(Ctx& c) {
     std::vector<FrameDef> f;
-    f.push_back({"dialog_bg.png", 600, 360, [](cairo_t* cr, double w, double h) {
+    // wide enough that the rate question keeps to one line
+    f.push_back({"dialog_bg.png", 680, 360, [](cairo_t* cr, double w, double h) {
                      panel(cr, 0, 0, w, h, 36, hex(0x5ac8fa), 6);
                  }});
     f.push_back(labelButton("dialog_button_ok.png", 140, 64, hex(0x3fbf4a), "OK", "check", 28));

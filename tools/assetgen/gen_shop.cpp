@@ -158,11 +158,12 @@ void kostumScene(Ctx& c) {
                     150, 58, hex(tabc[i]), tabs[i][1], on));
     f.push_back(pageDot("kostum_page_off.png", false));
     f.push_back(pageDot("kostum_page_on.png", true));
-    f.push_back({"kostum_box_item_icon.png", 120, 120, [](cairo_t* cr, double w, double h) {
+    // 104 square: the card at (180, 170) keeps clear of the first page dot at (120, 110)
+    f.push_back({"kostum_box_item_icon.png", 104, 104, [](cairo_t* cr, double w, double h) {
                      panel(cr, 0, 0, w, h, 22, hex(0xfff4c8), 4);
                  }});
     f.push_back(
-        {"kostum_box_item_icon_selected.png", 120, 120, [](cairo_t* cr, double w, double h) {
+        {"kostum_box_item_icon_selected.png", 104, 104, [](cairo_t* cr, double w, double h) {
              roundRect(cr, 4, 4, w - 8, h - 12, 20);
              setc(cr, hex(0x3fbf4a));
              cairo_set_line_width(cr, 6);

@@ -667,22 +667,27 @@ void drawGround(cairo_t* cr, const std::string& st, double w, double h) {
 }
 
 // material of the border margins; features are placed by world position with
-// a period of 1024 points across and 600 up, so neighbouring pieces agree
+// a period of 1024 points across and 600 up, so neighbouring pieces agree. It is
+// also mirror-symmetric about x = 250 (cells of 64 start there, cell 15 - p mirrors
+// cell p), because the right side strip is the left one drawn mirrored.
 void drawBorderMaterial(cairo_t* cr, const std::string& st, double wx0, double wy0, double w,
                         double h) {
     Pal P = palette(st);
     setc(cr, P.border);
     cairo_paint(cr);
-    int cellsX = int(std::ceil(w / 64)) + 2, cellsY = int(std::ceil(h / 64)) + 2;
-    int cx0 = int(std::floor(wx0 / 64)) - 1, cy0 = int(std::floor(wy0 / 64)) - 1;
+    const double cellW = 64, cellH = 60, axis = 250;
+    int cellsX = int(std::ceil(w / cellW)) + 3, cellsY = int(std::ceil(h / cellH)) + 3;
+    int cx0 = int(std::floor((wx0 - axis) / cellW)) - 1, cy0 = int(std::floor(wy0 / cellH)) - 1;
     for (int j = 0; j < cellsY; ++j)
         for (int i = 0; i < cellsX; ++i) {
             int gx = cx0 + i, gy = cy0 + j;
             int px = ((gx % 16) + 16) % 16, py = ((gy % 10) + 10) % 10;
-            Rng rng(uint64_t(px * 131 + py * 7919 + 17));
+            const bool mirrored = px >= 8;
+            Rng rng(uint64_t((mirrored ? 15 - px : px) * 131 + py * 7919 + 17));
             for (int k = 0; k < 2; ++k) {
-                double x = gx * 64 + rng.range(0, 64) - wx0,
-                       y = h - (gy * 64 + rng.range(0, 64) - wy0);
+                double ox = rng.range(0, cellW), oy = rng.range(0, cellH);
+                double x = axis + gx * cellW + (mirrored ? cellW - ox : ox) - wx0,
+                       y = h - (gy * cellH + oy - wy0);
                 double r = rng.range(22, 40);
                 if (st == "land") {  // tree crowns
                     cairo_arc(cr, x + 4, y + 5, r, 0, 2 * M_PI);
@@ -730,32 +735,45 @@ void drawBorderMaterial(cairo_t* cr, const std::string& st, double wx0, double w
         }
 }
 
+constexpr double kEdge = 18;  // width of the strip that frames the field
+
 // the border edge that faces the field; side: 0 field above (bottom strip),
-// 1 field below (top strip), 2 field to the right (left side strip)
+// 1 field below (top strip), 2 field to the right (left side strip). A strip that
+// turns a corner runs on over the side strip's width and closes its outer end there;
+// elsewhere only its long sides are outlined, so pieces meet without a seam.
 void drawFieldEdge(cairo_t* cr, const std::string& st, double w, double h, int side, double x0,
-                   double x1) {
+                   double x1, bool cornerLeft, bool cornerRight) {
     Pal P = palette(st);
+    const double t = kEdge;
     cairo_save(cr);
-    double t = 18;
-    if (side == 0)
-        cairo_rectangle(cr, x0, 0, x1 - x0, t);
-    else if (side == 1)
-        cairo_rectangle(cr, x0, h - t, x1 - x0, t);
-    else
-        cairo_rectangle(cr, w - t, 0, t, h);
     setc(cr, P.edge);
-    cairo_fill_preserve(cr);
-    setc(cr, INK);
-    cairo_set_line_width(cr, 3);
-    cairo_stroke(cr);
+    if (side == 2) {
+        cairo_rectangle(cr, w - t, 0, t, h);
+        cairo_fill(cr);
+    } else {
+        cairo_rectangle(cr, x0, side == 0 ? 0 : h - t, x1 - x0, t);
+        cairo_fill(cr);
+    }
+    if (side == 2) {
+        line(cr, w - t, 0, w - t, h, 3, INK);
+        line(cr, w, 0, w, h, 3, INK);
+    } else {
+        const double inner = side == 0 ? 0 : h, outer = side == 0 ? t : h - t;
+        line(cr, x0 + (cornerLeft ? t : 0), inner, x1 - (cornerRight ? t : 0), inner, 3, INK);
+        line(cr, x0, outer, x1, outer, 3, INK);
+        if (cornerLeft) line(cr, x0, inner, x0, outer, 3, INK);
+        if (cornerRight) line(cr, x1, inner, x1, outer, 3, INK);
+    }
     cairo_restore(cr);
 }
 
 FrameDef borderPiece(const std::string& st, const std::string& name, int w, int h, double wx0,
-                     double wy0, int side, double fieldX0, double fieldX1) {
+                     double wy0, int side, double fieldX0, double fieldX1, bool cornerLeft = false,
+                     bool cornerRight = false) {
     return {name, w, h, [=](cairo_t* cr, double W, double H) {
                 drawBorderMaterial(cr, st, wx0, wy0, W, H);
-                drawFieldEdge(cr, st, W, H, side, fieldX0, fieldX1);
+                drawFieldEdge(cr, st, W, H, side, fieldX0 - (cornerLeft ? kEdge : 0),
+                              fieldX1 + (cornerRight ? kEdge : 0), cornerLeft, cornerRight);
             }};
 }
 
@@ -826,12 +844,26 @@ std::vector<FrameDef> stageScene(const std::string& st) {
         f.push_back({name, 100, 100, [=](cairo_t* cr, double w, double) {
                          ball(cr, w / 2, w / 2, w / 2 - 2, c, 4);
                          if (what == "invisible") {
+                             // a faint hero inside a bright dashed ring: clearly lit at full
+                             // opacity, unlike the dimmed look of an icon with none owned
                              cairo_save(cr);
                              heroWithFace(cr, w / 2, w / 2, 28, "pu", 1);
                              cairo_restore(cr);
                              cairo_arc(cr, w / 2, w / 2, 30, 0, 2 * M_PI);
-                             setc(cr, c, 0.55);
+                             setc(cr, c, 0.5);
                              cairo_fill(cr);
+                             const double dashes[] = {7, 5};
+                             cairo_set_dash(cr, dashes, 2, 0);
+                             cairo_arc(cr, w / 2, w / 2, 34, 0, 2 * M_PI);
+                             setc(cr, {1, 1, 1});
+                             cairo_set_line_width(cr, 4);
+                             cairo_stroke(cr);
+                             cairo_set_dash(cr, nullptr, 0, 0);
+                             for (int k = 0; k < 3; ++k) {
+                                 star(cr, w / 2 + 30 * cos(0.8 + k * 2.1),
+                                      w / 2 - 30 * sin(0.8 + k * 2.1), 8, 3, 4);
+                                 fillStroke(cr, hex(0xfff27a), 1.5);
+                             }
                          } else if (what == "magnet") {
                              heroWithFace(cr, w / 2, w / 2, 24, "pu", 2);
                              drawIcon(cr, "bolt", w / 2 + 26, w / 2 - 24, 26, hex(0xfff27a));
@@ -853,7 +885,7 @@ std::vector<FrameDef> stageScene(const std::string& st) {
                          }
                      }});
     };
-    pu("icon_pu_invisible.png", hex(0x8fd8ff), "invisible");
+    pu("icon_pu_invisible.png", hex(0x1f8fe0), "invisible");
     pu("icon_pu_magnet.png", hex(0xff6a3d), "magnet");
     pu("icon_pu_clone.png", hex(0x8a5ad0), "clone");
     pu("icon_pu_bom.png", hex(0xffc93d), "bom");
@@ -874,9 +906,10 @@ std::vector<FrameDef> stageScene(const std::string& st) {
                      text(cr, "Oh no...", F_COMIC_BOLD, 58, w / 2, h / 2, hex(0xff6a5a), INK, 5,
                           w - 20);
                  }});
-    f.push_back({"star_frame.png", 300, 130, [](cairo_t* cr, double w, double h) {
+    // low enough that the top star stays clear of the title above the frame
+    f.push_back({"star_frame.png", 300, 96, [](cairo_t* cr, double w, double h) {
                      const double sp[3][2] = {
-                         {35, 30}, {150, 95}, {265, 30}};  // y up, as the dialog places stars
+                         {35, 30}, {150, 61}, {265, 30}};  // y up, as the dialog places stars
                      for (auto& s : sp) {
                          star(cr, s[0], h - s[1], 34, 15, 5);
                          fillStroke(cr, hex(0x5a4a3a), 4, INK, 0.55);
@@ -1006,12 +1039,14 @@ void genStage(Ctx& c, const std::string& st) {
     // border pieces: bottom strip y 0..250, top strip above
     // the field, side strips 250 wide per row; world x of the piece start:
     // 0 for the left pieces, 250 + i*1024 for the others (period 1024)
-    f.push_back(borderPiece(st, "border_bottom_left.png", 1274, 250, 0, 0, 0, 250, 1274));
+    f.push_back(
+        borderPiece(st, "border_bottom_left.png", 1274, 250, 0, 0, 0, 250, 1274, true, false));
     f.push_back(borderPiece(st, "border_bottom_center.png", 1024, 250, 250, 0, 0, 0, 1024));
-    f.push_back(borderPiece(st, "border_bottom_right.png", 1274, 250, 250, 0, 0, 0, 1024));
-    f.push_back(borderPiece(st, "border_left.png", 1274, 250, 0, 850, 1, 250, 1274));
+    f.push_back(
+        borderPiece(st, "border_bottom_right.png", 1274, 250, 250, 0, 0, 0, 1024, false, true));
+    f.push_back(borderPiece(st, "border_left.png", 1274, 250, 0, 850, 1, 250, 1274, true, false));
     f.push_back(borderPiece(st, "border_center.png", 1024, 250, 250, 850, 1, 0, 1024));
-    f.push_back(borderPiece(st, "border_right.png", 1274, 250, 250, 850, 1, 0, 1024));
+    f.push_back(borderPiece(st, "border_right.png", 1274, 250, 250, 850, 1, 0, 1024, false, true));
     f.push_back(borderPiece(st, "border_side.png", 250, 600, 0, 250, 2, 0, 0));
     for (auto& d : stagePits()) {
         auto [hx, hy] = outlineExtent(d.outline);
