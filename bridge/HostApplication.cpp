@@ -121,7 +121,10 @@ void multiplayerDelegateResponse(int result, const std::string& data, const std:
 void nativeSaveToUserDefaultInteger(const std::string& key, int value) {
     auto& settings = engine::Director::instance().userDefault();
     settings.setIntegerForKey(key, value);
+    // On disk now, even inside a frame whose batched writes would wait for its end: the host
+    // relies on the value surviving a kill right after the call.
     settings.flush();
+    settings.flushPending();
 }
 
 }  // namespace bridge

@@ -200,11 +200,21 @@ TEST_F(JniBridgeTest, DestroyedReceiverIsNeverCalled) {
 }
 
 TEST_F(JniBridgeTest, SavedIntegerIsOnDiskAtOnce) {
-    jstring key = jvm.text("hostValue");
-    jvm.call("saveInteger", "(Ljava/lang/String;I)V", key, jint(5));
-    jvm.env()->DeleteLocalRef(key);
-    engine::UserDefault reread(engine::Director::instance().userDefault().file());
-    EXPECT_EQ(reread.getIntegerForKey("hostValue", -1), 5);
+    auto saveAndReread = [this](const char* name, int value) {
+        jstring key = jvm.text(name);
+        jvm.call("saveInteger", "(Ljava/lang/String;I)V", key, jint(value));
+        jvm.env()->DeleteLocalRef(key);
+        engine::UserDefault reread(engine::Director::instance().userDefault().file());
+        return reread.getIntegerForKey(name, -1);
+    };
+    EXPECT_EQ(saveAndReread("hostValue", 5), 5) << "between frames";
+    // Within a frame the engine holds settings writes back until the frame ends; a kill before
+    // then must not lose what the host saved.
+    int inFrame = -1;
+    engine::Director::instance().runOnMainThread(
+        [&] { inFrame = saveAndReread("hostValueInFrame", 7); });
+    runner.step();
+    EXPECT_EQ(inFrame, 7) << "within a frame";
 }
 
 TEST_F(JniBridgeTest, TextsOutsideAsciiArriveIntactBothWays) {
