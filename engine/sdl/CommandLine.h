@@ -28,6 +28,9 @@ struct DesktopOptions {
     /// Frame number (1 = the first frame) to the files written after it.
     std::map<uint64_t, std::vector<std::filesystem::path>> screenshots;
     uint64_t frameLimit = 0;  ///< 0: no limit
+    /// Headless runs draw only the last frame (screenshots draw their own picture); on, every
+    /// frame is drawn as in a window (for comparing and measuring).
+    bool drawEveryHeadlessFrame = false;
 };
 
 class CommandLine {

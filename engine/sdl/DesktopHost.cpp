@@ -301,6 +301,7 @@ void DesktopHost::runFrame(double dt, bool draw) {
     director.mainLoop(float(dt));
     director.setRenderer(renderer_.get());
     if (draw) {
+        ++framesDrawn_;
         renderer_->endFrame();
         SDL_RenderPresent(renderer_->sdlRenderer());
     }
@@ -383,7 +384,10 @@ uint64_t DesktopHost::headlessFrameLimit() const {
 void DesktopHost::runHeadless() {
     Director& director = Director::instance();
     const uint64_t limit = headlessFrameLimit();
-    while (!quit_ && !director.isEnding() && frames_ < limit) runHeadlessFrame(true);
+    // Nobody sees a headless frame but the last; screenshots draw a picture of their own.
+    while (!quit_ && !director.isEnding() && frames_ < limit) {
+        runHeadlessFrame(options_.drawEveryHeadlessFrame || frames_ + 1 >= limit);
+    }
 }
 
 void DesktopHost::runHeadlessFrame(bool draw) {

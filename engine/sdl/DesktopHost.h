@@ -4,7 +4,8 @@
 //
 // Windowed, the game steps at the director's interval (1/60 s) however fast the display is
 // (see FramePacer); only the last step of a frame is drawn. Headless, every frame is one step
-// on a virtual clock, drawn with the same code, and the options' screenshots are written.
+// on a virtual clock; only the last one is drawn, and each screenshot draws its own picture
+// with the same code (runHeadlessFrame(true) or captureDesignFrame draw one when asked).
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -77,6 +78,8 @@ public:
     InputMapper& input() { return input_; }
     SDL_Window* window() const { return window_.get(); }
     uint64_t framesRun() const { return frames_; }
+    /// Frames drawn into the window (screenshots not counted).
+    uint64_t framesDrawn() const { return framesDrawn_; }
 
 private:
     bool startSdl();
@@ -103,6 +106,7 @@ private:
     bool fullscreen_ = false;
     bool quit_ = false;
     uint64_t frames_ = 0;
+    uint64_t framesDrawn_ = 0;
     std::function<void(DesktopHost&)> afterLaunch_;
     size_t screenshotsWritten_ = 0;
 };

@@ -308,6 +308,10 @@ void SdlRenderer::drawSoftware(SDL_Texture* texture, bool quads) {
                 copyQuad(texture, *copy, corners[0].color);
                 continue;
             }
+            if (copy && copy->degrees == 0) {
+                drawSampledRectangle(*copy, corners[0].color);
+                continue;
+            }
         }
         drawSampled(&indices_[first / 4 * 6], 6);
     }
@@ -331,11 +335,36 @@ void SdlRenderer::drawSampled(const int* indices, size_t count) {
     const int bottom = std::min(clip_.y + clip_.h, int(std::ceil(std::min(maxY, 1e6f))) + 1);
     if (left >= right || top >= bottom) return;
     const SDL_Rect area{left, top, right - left, bottom - top};
-    sampler_.begin(area);
+    sampler_.begin(area, pixelFormat() == SDL_PIXELFORMAT_ARGB8888);
     for (size_t i = 0; i + 3 <= count; i += 3) {
         sampler_.draw(vertices_[size_t(indices[i])], vertices_[size_t(indices[i + 1])],
                       vertices_[size_t(indices[i + 2])], *pendingTexture_);
     }
+    copySampled();
+}
+
+// An upright (maybe mirrored) scaled quad: sampled row by row, without the triangles.
+void SdlRenderer::drawSampledRectangle(const QuadCopy& copy, SDL_Color colour) {
+    const SDL_FRect rect{copy.centre.x - copy.width / 2, copy.centre.y - copy.height / 2,
+                         copy.width, copy.height};
+    const int left = std::max(clip_.x, coveredFrom(std::max(rect.x, -1e6f)));
+    const int top = std::max(clip_.y, coveredFrom(std::max(rect.y, -1e6f)));
+    const int right = std::min(clip_.x + clip_.w, coveredFrom(std::min(rect.x + rect.w, 1e6f)));
+    const int bottom = std::min(clip_.y + clip_.h, coveredFrom(std::min(rect.y + rect.h, 1e6f)));
+    if (left >= right || top >= bottom) return;
+    sampler_.begin({left, top, right - left, bottom - top},
+                   pixelFormat() == SDL_PIXELFORMAT_ARGB8888);
+    const SDL_Rect& s = copy.source;
+    const bool mirrorX = copy.flip == SDL_FLIP_HORIZONTAL;
+    const bool mirrorY = copy.flip == SDL_FLIP_VERTICAL;
+    sampler_.drawRectangle(rect, float(mirrorX ? s.x + s.w : s.x), float(mirrorY ? s.y + s.h : s.y),
+                           float(mirrorX ? s.x : s.x + s.w), float(mirrorY ? s.y : s.y + s.h),
+                           colour, *pendingTexture_);
+    copySampled();
+}
+
+void SdlRenderer::copySampled() {
+    const SDL_Rect& area = sampler_.area();
     SDL_Texture* picture = scratchTexture(area.w, area.h);
     if (!picture) return;
     const SDL_Rect from{0, 0, area.w, area.h};
@@ -351,8 +380,8 @@ SDL_Texture* SdlRenderer::scratchTexture(int width, int height) {
     if (scratch_ && scratchWidth_ >= width && scratchHeight_ >= height) return scratch_.get();
     scratchWidth_ = std::max(scratchWidth_, width);
     scratchHeight_ = std::max(scratchHeight_, height);
-    scratch_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGBA32,
-                                     SDL_TEXTUREACCESS_STREAMING, scratchWidth_, scratchHeight_));
+    scratch_.reset(SDL_CreateTexture(renderer_.get(), pixelFormat(), SDL_TEXTUREACCESS_STREAMING,
+                                     scratchWidth_, scratchHeight_));
     if (!scratch_) logError("cannot create a drawing texture: %s", SDL_GetError());
     return scratch_.get();
 }
@@ -403,11 +432,30 @@ void SdlRenderer::copyQuad(SDL_Texture* texture, const QuadCopy& copy, SDL_Color
     ++submissions_;
 }
 
+// SDL's software blitter blends only its own 32-bit layout quickly; there, textures take it.
+Uint32 SdlRenderer::pixelFormat() const {
+    // TriangleSampler writes that layout as little-endian bytes.
+    return software_ && SDL_BYTEORDER == SDL_LIL_ENDIAN ? SDL_PIXELFORMAT_ARGB8888
+                                                        : SDL_PIXELFORMAT_RGBA32;
+}
+
+void SdlRenderer::upload(SDL_Texture* target, const Texture& texture) {
+    const int pitch = texture.width() * 4;
+    if (pixelFormat() == SDL_PIXELFORMAT_RGBA32) {
+        SDL_UpdateTexture(target, nullptr, texture.pixels().data(), pitch);
+        return;
+    }
+    std::vector<uint8_t> converted(texture.pixels().size());
+    SDL_ConvertPixels(texture.width(), texture.height(), SDL_PIXELFORMAT_RGBA32,
+                      texture.pixels().data(), pitch, pixelFormat(), converted.data(), pitch);
+    SDL_UpdateTexture(target, nullptr, converted.data(), pitch);
+}
+
 SDL_Texture* SdlRenderer::prepareTexture(const Texture& texture) {
     auto* entry = static_cast<TextureEntry*>(texture.backendData.get());
     if (!entry || entry->renderer != renderer_.get() || entry->rendererAlive.expired()) {
         SDL_Texture* created =
-            SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+            SDL_CreateTexture(renderer_.get(), pixelFormat(), SDL_TEXTUREACCESS_STATIC,
                               texture.width(), texture.height());
         if (!created) {
             logError("cannot create a %dx%d texture for '%s': %s", texture.width(),
@@ -424,7 +472,7 @@ SDL_Texture* SdlRenderer::prepareTexture(const Texture& texture) {
         const_cast<Texture&>(texture).backendData = std::move(fresh);
     }
     if (entry->revision != texture.revision()) {
-        SDL_UpdateTexture(entry->texture, nullptr, texture.pixels().data(), texture.width() * 4);
+        upload(entry->texture, texture);
         SDL_SetTextureScaleMode(entry->texture,
                                 texture.isSmooth() ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
         entry->revision = texture.revision();
@@ -436,8 +484,8 @@ SurfaceHandle SdlRenderer::renderDesignFrame(Node* scene, Size designSize) {
     flush();
     const int width = int(designSize.width);
     const int height = int(designSize.height);
-    TextureHandle target(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGBA32,
-                                           SDL_TEXTUREACCESS_TARGET, width, height));
+    TextureHandle target(
+        SDL_CreateTexture(renderer_.get(), pixelFormat(), SDL_TEXTUREACCESS_TARGET, width, height));
     if (!target) {
         logError("cannot create a %dx%d frame to capture: %s", width, height, SDL_GetError());
         return nullptr;

@@ -90,9 +90,13 @@ private:
     std::optional<SDL_Rect> asFillRect(const SDL_Vertex* corners) const;
     void fillRect(const SDL_Rect& rect, SDL_Color colour);
     void drawSampled(const int* indices, size_t count);
+    void drawSampledRectangle(const QuadCopy& copy, SDL_Color colour);
+    void copySampled();
     SDL_Texture* scratchTexture(int width, int height);
     void copyQuad(SDL_Texture* texture, const QuadCopy& copy, SDL_Color colour);
     SDL_Texture* prepareTexture(const Texture& texture);
+    Uint32 pixelFormat() const;
+    void upload(SDL_Texture* target, const Texture& texture);
     SDL_FPoint toPixels(Vec2 designPoint) const;
     void setClip(const Rect& pixels);
 

@@ -37,10 +37,8 @@ Texel fetch(const Image& image, int x, int y) {
     return {float(p[0]), float(p[1]), float(p[2]), float(p[3])};
 }
 
-Texel sample(const Image& image, double u, double v) {
-    const double x = u * image.width;
-    const double y = v * image.height;
-    if (!image.smooth) return fetch(image, int(std::floor(x)), int(std::floor(y)));
+// Bilinear, at a point in texel units.
+Texel sample(const Image& image, double x, double y) {
     const double left = std::floor(x - 0.5);
     const double top = std::floor(y - 0.5);
     const float fx = float(x - 0.5 - left);
@@ -58,13 +56,15 @@ Texel sample(const Image& image, double u, double v) {
 }
 
 uint8_t toByte(float value) {
-    return uint8_t(std::clamp(std::lround(value), 0l, 255l));
+    return uint8_t(std::clamp(value + 0.5f, 0.0f, 255.0f));
 }
 
 }  // namespace
 
-void TriangleSampler::begin(const SDL_Rect& area) {
+void TriangleSampler::begin(const SDL_Rect& area, bool bgra) {
     area_ = area;
+    red_ = bgra ? 2 : 0;
+    blue_ = bgra ? 0 : 2;
     pixels_.assign(size_t(std::max(area.w, 0)) * size_t(std::max(area.h, 0)) * 4, 0);
 }
 
@@ -96,25 +96,110 @@ void TriangleSampler::draw(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_V
     const int top = std::max(area_.y, int(std::floor(minY)));
     const int bottom = std::min(area_.y + area_.h, int(std::ceil(maxY)) + 1);
 
+    // Texel position and colour are affine in the pixel position: step them along each row.
+    auto plane = [&](double q0, double q1, double q2, double& perX, double& perY, double& base) {
+        const SDL_FPoint p0 = v0->position, p1 = v1->position, p2 = v2->position;
+        perX =
+            (q0 * (double(p1.y) - p2.y) + q1 * (double(p2.y) - p0.y) + q2 * (double(p0.y) - p1.y)) /
+            area;
+        perY =
+            (q0 * (double(p2.x) - p1.x) + q1 * (double(p0.x) - p2.x) + q2 * (double(p1.x) - p0.x)) /
+            area;
+        base = q0 - perX * p0.x - perY * p0.y;
+    };
+    double uX, uY, u0, vX, vY, vBase;
+    plane(double(v0->tex_coord.x) * image.width, double(v1->tex_coord.x) * image.width,
+          double(v2->tex_coord.x) * image.width, uX, uY, u0);
+    plane(double(v0->tex_coord.y) * image.height, double(v1->tex_coord.y) * image.height,
+          double(v2->tex_coord.y) * image.height, vX, vY, vBase);
+    const bool oneColour = v0->color.r == v1->color.r && v0->color.r == v2->color.r &&
+                           v0->color.g == v1->color.g && v0->color.g == v2->color.g &&
+                           v0->color.b == v1->color.b && v0->color.b == v2->color.b &&
+                           v0->color.a == v1->color.a && v0->color.a == v2->color.a;
+    double cX[4], cY[4], cBase[4];
+    const Uint8 c0[4] = {v0->color.r, v0->color.g, v0->color.b, v0->color.a};
+    const Uint8 c1[4] = {v1->color.r, v1->color.g, v1->color.b, v1->color.a};
+    const Uint8 c2[4] = {v2->color.r, v2->color.g, v2->color.b, v2->color.a};
+    for (int k = 0; k < 4; ++k) plane(c0[k], c1[k], c2[k], cX[k], cY[k], cBase[k]);
+    const int place[4] = {red_, 1, blue_, 3};
+
     for (int y = top; y < bottom; ++y) {
         const double py = y + 0.5;
-        uint8_t* row = &pixels_[(size_t(y - area_.y) * size_t(area_.w)) * 4];
-        for (int x = left; x < right; ++x) {
-            const double px = x + 0.5;
-            const double w0 = e12.at(px, py), w1 = e20.at(px, py), w2 = e01.at(px, py);
+        const double px = left + 0.5;
+        double w0 = e12.at(px, py), w1 = e20.at(px, py), w2 = e01.at(px, py);
+        double u = u0 + uX * px + uY * py;
+        double v = vBase + vX * px + vY * py;
+        uint8_t* out =
+            &pixels_[(size_t(y - area_.y) * size_t(area_.w) + size_t(left - area_.x)) * 4];
+        for (int x = left; x < right;
+             ++x, out += 4, w0 -= e12.dy, w1 -= e20.dy, w2 -= e01.dy, u += uX, v += vX) {
             if (!e12.covers(w0) || !e20.covers(w1) || !e01.covers(w2)) continue;
-            const double k0 = w0 / area, k1 = w1 / area, k2 = w2 / area;
-            const double u = k0 * v0->tex_coord.x + k1 * v1->tex_coord.x + k2 * v2->tex_coord.x;
-            const double v = k0 * v0->tex_coord.y + k1 * v1->tex_coord.y + k2 * v2->tex_coord.y;
-            const Texel t = sample(image, u, v);
-            auto tint = [&](Uint8 c0, Uint8 c1, Uint8 c2) {
-                return float(k0 * c0 + k1 * c1 + k2 * c2) / 255.0f;
-            };
-            uint8_t* out = row + size_t(x - area_.x) * 4;
-            out[0] = toByte(t.r * tint(v0->color.r, v1->color.r, v2->color.r));
-            out[1] = toByte(t.g * tint(v0->color.g, v1->color.g, v2->color.g));
-            out[2] = toByte(t.b * tint(v0->color.b, v1->color.b, v2->color.b));
-            out[3] = toByte(t.a * tint(v0->color.a, v1->color.a, v2->color.a));
+            Texel t = image.smooth ? sample(image, u, v)
+                                   : fetch(image, int(std::floor(u)), int(std::floor(v)));
+            const float texel[4] = {t.r, t.g, t.b, t.a};
+            for (int k = 0; k < 4; ++k) {
+                const double tint = oneColour ? c0[k] : cBase[k] + cX[k] * (x + 0.5) + cY[k] * py;
+                out[place[k]] = toByte(float(texel[k] * tint / 255.0));
+            }
+        }
+    }
+}
+
+void TriangleSampler::taps(int from, int to, float edge, float scale, float start, int size,
+                           bool smooth, std::vector<Tap>& out) const {
+    out.clear();
+    for (int i = from; i < to; ++i) {
+        const double texel = start + (i + 0.5 - edge) * scale;
+        if (!smooth) {
+            const int nearest = std::clamp(int(std::floor(texel)), 0, size - 1);
+            out.push_back({nearest, nearest, 0});
+            continue;
+        }
+        const double left = std::floor(texel - 0.5);
+        const int weight = int(std::lround((texel - 0.5 - left) * 256));
+        out.push_back(
+            {std::clamp(int(left), 0, size - 1), std::clamp(int(left) + 1, 0, size - 1), weight});
+    }
+}
+
+void TriangleSampler::drawRectangle(const SDL_FRect& rect, float u0, float v0, float u1, float v1,
+                                    SDL_Color colour, const Texture& texture) {
+    if (texture.width() <= 0 || texture.height() <= 0 || rect.w <= 0 || rect.h <= 0) return;
+    const std::vector<uint8_t>& pixels = texture.pixels();
+    if (pixels.size() < size_t(texture.width()) * size_t(texture.height()) * 4) return;
+    // The pixels whose centres the rectangle covers, left and top edges included.
+    const int left = std::max(area_.x, int(std::ceil(rect.x - 0.5f)));
+    const int right = std::min(area_.x + area_.w, int(std::ceil(rect.x + rect.w - 0.5f)));
+    const int top = std::max(area_.y, int(std::ceil(rect.y - 0.5f)));
+    const int bottom = std::min(area_.y + area_.h, int(std::ceil(rect.y + rect.h - 0.5f)));
+    if (left >= right || top >= bottom) return;
+    const bool smooth = texture.isSmooth();
+    taps(left, right, rect.x, (u1 - u0) / rect.w, u0, texture.width(), smooth, columns_);
+    taps(top, bottom, rect.y, (v1 - v0) / rect.h, v0, texture.height(), smooth, rows_);
+    const size_t stride = size_t(texture.width()) * 4;
+    const uint8_t* image = pixels.data();
+    const unsigned tint[4] = {colour.r, colour.g, colour.b, colour.a};
+    const int place[4] = {red_, 1, blue_, 3};
+    for (int y = top; y < bottom; ++y) {
+        const Tap& row = rows_[size_t(y - top)];
+        const uint8_t* upper = image + size_t(row.first) * stride;
+        const uint8_t* lower = image + size_t(row.second) * stride;
+        uint8_t* out =
+            &pixels_[(size_t(y - area_.y) * size_t(area_.w) + size_t(left - area_.x)) * 4];
+        for (int x = left; x < right; ++x, out += 4) {
+            const Tap& column = columns_[size_t(x - left)];
+            const uint8_t* a = upper + size_t(column.first) * 4;
+            const uint8_t* b = upper + size_t(column.second) * 4;
+            const uint8_t* c = lower + size_t(column.first) * 4;
+            const uint8_t* d = lower + size_t(column.second) * 4;
+            const unsigned wx = unsigned(column.weight), wy = unsigned(row.weight);
+            for (int k = 0; k < 4; ++k) {
+                const unsigned top8 = a[k] * (256 - wx) + b[k] * wx;
+                const unsigned bottom8 = c[k] * (256 - wx) + d[k] * wx;
+                const unsigned mixed = top8 * (256 - wy) + bottom8 * wy;  // 255 * 65536 at most
+                out[place[k]] =
+                    uint8_t((uint64_t(mixed) * tint[k] + 255u * 32768u) / (255u * 65536u));
+            }
         }
     }
 }

@@ -15,18 +15,36 @@ namespace engine::sdl {
 
 class TriangleSampler {
 public:
-    /// Starts a transparent picture covering `area` (target pixels).
-    void begin(const SDL_Rect& area);
+    /// Starts a transparent picture covering `area` (target pixels), its bytes in RGBA order
+    /// or, with `bgra`, in the order of SDL_PIXELFORMAT_ARGB8888 on this machine.
+    void begin(const SDL_Rect& area, bool bgra = false);
     /// Draws one triangle (positions in target pixels, texture coordinates 0 to 1) into it.
     void draw(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c,
               const Texture& texture);
 
+    /// Draws an upright rectangle (pixels, y down) of one colour showing texels from (u0, v0) at
+    /// its left and top edges to (u1, v1) at its right and bottom ones (texel units; mirrored
+    /// when u1 < u0 or v1 < v0). Same pixels as its two triangles, much faster.
+    void drawRectangle(const SDL_FRect& rect, float u0, float v0, float u1, float v1,
+                       SDL_Color colour, const Texture& texture);
+
     const SDL_Rect& area() const { return area_; }
-    /// RGBA bytes, straight alpha, `area().w` pixels a row.
+    /// Straight-alpha bytes, `area().w` pixels a row.
     const uint8_t* pixels() const { return pixels_.data(); }
 
 private:
+    // Where each column (or row) samples: the two texels and the weight of the second, in 256ths.
+    struct Tap {
+        int first, second, weight;
+    };
+    void taps(int from, int to, float edge, float scale, float start, int size, bool smooth,
+              std::vector<Tap>& out) const;
+
     SDL_Rect area_{};
+    int red_ = 0;  // byte of each channel in a pixel
+    int blue_ = 2;
+    std::vector<Tap> columns_;
+    std::vector<Tap> rows_;
     std::vector<uint8_t> pixels_;
 };
 
