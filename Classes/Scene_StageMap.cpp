@@ -74,6 +74,7 @@ void Scene_StageMap::buildMarks() {
         mark->setUserObject(std::make_shared<Entity_UserLevel>(levels[i]));
         mapBatch->addChild(mark);
         addClickedSprite(mark, false);
+        if (i == next) setPreferredFocus(mark);  // the keyboard's ring starts on the next level
     }
 }
 

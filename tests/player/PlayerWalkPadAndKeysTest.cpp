@@ -348,7 +348,18 @@ protected:
 
     Scene_Gameplay* openLevelOne(Hands& hands) {
         EXPECT_TRUE(steerTo(hands, running<Scene_Main>()->getPlayButton()));
-        pressAndSettle(hands, 0.5f);
+        tap(hands, NavButton::Press);
+        // The map walks the token and starts the level by itself; meanwhile its marks and its
+        // back button are what the ring can go to.
+        if (runUntil([] { return running<Scene_StageMap>() != nullptr; }, 5)) {
+            runUntil([] { return false; }, 0.3f);
+            EXPECT_TRUE(ringShownInPicture("stage-map"));
+            const auto& next = Entity_UserData::getInstance()->levels[0];
+            EXPECT_TRUE(focused() && focused()->getPosition() == next.position)
+                << "the ring starts on the mark of level 1";
+        } else {
+            ADD_FAILURE() << "play opens the stage map";
+        }
         if (!runUntil([] { return running<Scene_Gameplay>() != nullptr; }, 20)) {
             ADD_FAILURE() << "play leads over the stage map into level 1";
             return nullptr;
