@@ -65,7 +65,11 @@ void Scene_Loading::init() {
 void Scene_Loading::addTutorialPicture() {
     // Function::random discards one draw before the one it uses. Its largest draw rounds up to
     // the upper bound in single precision, and there is no picture past the ninth.
-    tutorialNumber_ = std::min(Function::random(1, kTutorialPictures + 1), kTutorialPictures);
+    showTutorialPicture(std::min(Function::random(1, kTutorialPictures + 1), kTutorialPictures));
+}
+
+void Scene_Loading::showTutorialPicture(int number) {
+    tutorialNumber_ = number;
     tutorialFile_ = "marble/tutorial/tutorial_" + std::to_string(tutorialNumber_) + ".png";
     tutorial_ = engine::Sprite::create(tutorialFile_);
     const engine::Size win = engine::Director::instance().getWinSize();
@@ -79,15 +83,9 @@ void Scene_Loading::onTouchesEnded(const engine::Touches& touches) {
 }
 
 void Scene_Loading::showNextTutorialPicture() {
-    auto& textures = engine::Director::instance().textureCache();
     tutorial_->removeFromParent();
-    textures.removeTextureForKey(tutorialFile_);
-    tutorialNumber_ = tutorialNumber_ % kTutorialPictures + 1;
-    tutorialFile_ = "marble/tutorial/tutorial_" + std::to_string(tutorialNumber_) + ".png";
-    tutorial_ = engine::Sprite::create(tutorialFile_);
-    const engine::Size win = engine::Director::instance().getWinSize();
-    tutorial_->setPosition(win.width / 2, win.height / 2);
-    addChild(tutorial_);
+    engine::Director::instance().textureCache().removeTextureForKey(tutorialFile_);
+    showTutorialPicture(tutorialNumber_ % kTutorialPictures + 1);
 }
 
 void Scene_Loading::setDelegate(std::weak_ptr<LoadingDelegate> delegate,

@@ -37,6 +37,7 @@ private:
     Scene_Loading() = default;
     void init();
     void addTutorialPicture();
+    void showTutorialPicture(int number);
     void showBarPiece(int index);
 
     std::weak_ptr<LoadingDelegate> delegate_;
