@@ -180,6 +180,7 @@ void TriangleSampler::drawRectangle(const SDL_FRect& rect, float u0, float v0, f
     const uint8_t* image = pixels.data();
     const unsigned tint[4] = {colour.r, colour.g, colour.b, colour.a};
     const int place[4] = {red_, 1, blue_, 3};
+    const bool plain = colour.r == 255 && colour.g == 255 && colour.b == 255 && colour.a == 255;
     for (int y = top; y < bottom; ++y) {
         const Tap& row = rows_[size_t(y - top)];
         const uint8_t* upper = image + size_t(row.first) * stride;
@@ -189,6 +190,12 @@ void TriangleSampler::drawRectangle(const SDL_FRect& rect, float u0, float v0, f
         for (int x = left; x < right; ++x, out += 4) {
             const Tap& column = columns_[size_t(x - left)];
             const uint8_t* a = upper + size_t(column.first) * 4;
+            if (!smooth) {
+                for (int k = 0; k < 4; ++k) {
+                    out[place[k]] = plain ? a[k] : uint8_t((a[k] * tint[k] + 127) / 255);
+                }
+                continue;
+            }
             const uint8_t* b = upper + size_t(column.second) * 4;
             const uint8_t* c = lower + size_t(column.first) * 4;
             const uint8_t* d = lower + size_t(column.second) * 4;
@@ -196,9 +203,8 @@ void TriangleSampler::drawRectangle(const SDL_FRect& rect, float u0, float v0, f
             for (int k = 0; k < 4; ++k) {
                 const unsigned top8 = a[k] * (256 - wx) + b[k] * wx;
                 const unsigned bottom8 = c[k] * (256 - wx) + d[k] * wx;
-                const unsigned mixed = top8 * (256 - wy) + bottom8 * wy;  // 255 * 65536 at most
-                out[place[k]] =
-                    uint8_t((uint64_t(mixed) * tint[k] + 255u * 32768u) / (255u * 65536u));
+                const unsigned mixed = (top8 * (256 - wy) + bottom8 * wy + 32768) >> 16;
+                out[place[k]] = plain ? uint8_t(mixed) : uint8_t((mixed * tint[k] + 127) / 255);
             }
         }
     }
