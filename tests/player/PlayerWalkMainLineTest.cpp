@@ -31,8 +31,8 @@ TEST_F(PlayerWalkMainLine, EveryLevelFromTheFirstStartToTheEndOfLevelEighty) {
     driver->tapPlay();
 
     std::string table =
-        "| level | stage | shots | score | stars | frontier after |\n"
-        "|---|---|---|---|---|---|\n";
+        "| level | stage | shots | score | stars | frontier after | attempts |\n"
+        "|---|---|---|---|---|---|---|\n";
     for (int level = 1; level <= kLevels; ++level) {
         SCOPED_TRACE("level " + std::to_string(level));
         const int stage = (level - 1) / 20;

@@ -6,11 +6,13 @@
 #include "DialogForceUsePowerUp.h"
 #include "Dialog_BonusGem.h"
 #include "Dialog_Confirmation.h"
+#include "Dialog_GameplayFail.h"
 #include "Dialog_GameplaySuccess.h"
 #include "Dialog_Pause.h"
 #include "Entity_UserData.h"
 #include "GlobalVariable.h"
 #include "Physics_VorpelinWorld.h"
+#include "ReviveReflex.h"
 #include "Scene_Achievement.h"
 #include "Scene_Gameplay.h"
 #include "Scene_Loading.h"
@@ -194,7 +196,7 @@ void GameDriver::tapPlay() {
 // --- Levels ----------------------------------------------------------------------------------
 
 bool GameDriver::closeTutorial() {
-    Scene_Gameplay* screen = gameplay();
+    engine::Node* screen = running<engine::Node>();
     TutorialDialog* tutorial = screen ? childOf<TutorialDialog>(*screen) : nullptr;
     if (!tutorial) return false;
     // The overlay removes itself after its last page, and is gone then.
@@ -268,6 +270,12 @@ void GameDriver::shoot(const levels::Shot& shot) {
 }
 
 LevelPlay GameDriver::playLevel(bool openPause) {
+    LevelPlay play = enterLevel(openPause);
+    winLevel(play);
+    return play;
+}
+
+LevelPlay GameDriver::enterLevel(bool openPause) {
     // The level is the one whose mark the token walks to: the one after the frontier.
     LevelPlay play;
     play.level = Entity_UserData::getInstance()->fl + 1;
@@ -298,6 +306,10 @@ LevelPlay GameDriver::playLevel(bool openPause) {
         waitForReadyBoard();
     }
 
+    return play;
+}
+
+void GameDriver::winLevel(LevelPlay& play) {
     const auto solution = solutionOf(play.level);
     if (!solution) throw Stuck("no recorded solution for level " + std::to_string(play.level));
     Dialog_GameplaySuccess* success = gameplay()->getSuccessDialog();
@@ -330,7 +342,44 @@ LevelPlay GameDriver::playLevel(bool openPause) {
     sight("success");
     play.score = success->getTargetScore();
     play.stars = success->getStarsDropped();
-    return play;
+}
+
+void GameDriver::waitForReviveChallenge() {
+    waitUntil(
+        [this] {
+            closeTutorial();
+            Dialog_GameplayFail* fail = gameplay()->getFailDialog();
+            return fail->isVisible() && visibleOnScreen(fail->getReviveReflex()) &&
+                   fail->getReviveReflex()->isTouchEnabled();
+        },
+        20, "the revive challenge");
+}
+
+void GameDriver::playReviveChallenge(bool win) {
+    ReviveReflex* challenge = gameplay()->getFailDialog()->getReviveReflex();
+    auto& director = engine::Director::instance();
+    for (int turn = 0; turn < 3; ++turn) {
+        waitUntil([challenge] { return challenge->isAccepting(); }, 5, "a turn of the challenge");
+        if (turn == 0) sight("revive-challenge");
+        if (win) {
+            // Touch as the shrinking pit comes down to the target's size.
+            waitUntil(
+                [challenge] {
+                    const float now = challenge->getMovingSilhouette()->getScaleX();
+                    return now <= challenge->getTargetScale() + 0.02f;
+                },
+                3, "the pits to match");
+        }
+        director.touchesBegan({{0, kNeutralPoint}});
+        step();
+        director.touchesEnded({{0, kNeutralPoint}});
+        if (!win) break;
+        step();
+    }
+    Dialog_GameplayFail* fail = gameplay()->getFailDialog();
+    waitUntil(
+        [fail] { return !fail->isVisible() || (fail->isFailPanelOnScreen() && !fail->isBusy()); },
+        10, "the challenge's outcome");
 }
 
 void GameDriver::retry() {

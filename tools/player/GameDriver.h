@@ -86,11 +86,16 @@ public:
     /// Waits for the level the map starts, plays its recorded solution and returns once the
     /// success dialog is open. `openPause`: also open and resume the pause dialog once.
     LevelPlay playLevel(bool openPause);
+    /// The first half of playLevel: returns once the hero stands ready for the first shot.
+    LevelPlay enterLevel(bool openPause);
+    /// The second half: the recorded solution until the success dialog is open (retrying if a
+    /// start misses); fills in shots, attempts, score and stars.
+    void winLevel(LevelPlay& play);
     /// Pause, then retry: the level starts again with its title.
     void retry();
     /// Taps "next" on the success dialog: back on the map, the following level starts.
     void tapNext();
-    /// Closes a tutorial overlay of the gameplay screen, page by page, if one is open.
+    /// Closes a tutorial overlay of the running screen, page by page, if one is open.
     bool closeTutorial();
     /// Shoots one recorded shot from the hero and waits until the board has settled.
     void shoot(const levels::Shot& shot);
@@ -99,11 +104,18 @@ public:
     /// Waits until the hero stands ready for a shot, closing tutorials on the way.
     void waitForReadyBoard();
 
+    /// After a death: closes the tutorial it may bring and waits for the revive challenge.
+    void waitForReviveChallenge();
+    /// Plays the revive challenge: touches when the shrinking pit matches the target (`win`),
+    /// or at once, which misses. Returns once the fail dialog has dealt with the outcome.
+    void playReviveChallenge(bool win);
+
     std::optional<levels::Solution> solutionOf(int level) const;
 
-private:
+    /// Tells onSight of a screen or dialog the first time it is met.
     void sight(const std::string& name);
 
+private:
     FrameSource& frames_;
     std::filesystem::path solutions_;
     std::vector<std::string> seen_;

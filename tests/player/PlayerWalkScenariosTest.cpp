@@ -1,0 +1,200 @@
+// Scenarios beside the main line, each from an empty data folder through the real screens and
+// checked by what the player sees and what the record holds.
+#include "Dialog_GameplayFail.h"
+#include "Dialog_GameplaySuccess.h"
+#include "Dialog_Pause.h"
+#include "Physics_VorpelinWorld.h"
+#include "PlayerFixture.h"
+#include "Scene_Gameplay.h"
+#include "Scene_Main.h"
+#include "Scene_Shop.h"
+#include "Scene_StageMap.h"
+#include "ShopItem.h"
+#include "ShopLayer.h"
+#include "Sprite_PowerUpIcon.h"
+#include "VorpelinHero.h"
+#include "engine/Label.h"
+
+namespace player_test {
+namespace {
+
+using player::GameDriver;
+
+class PlayerWalkScenario : public PlayerTest {
+protected:
+    PlayerWalkScenario() : PlayerTest("player_scenario") {}
+
+    void toTheFirstLevel() {
+        startGame();
+        driver->reachMainMenu();
+        driver->tapPlay();
+    }
+    static Scene_Gameplay& screen() {
+        Scene_Gameplay* gameplay = GameDriver::gameplay();
+        if (!gameplay) throw player::Stuck("no gameplay screen");
+        return *gameplay;
+    }
+};
+
+// Shots that end with the hero at rest in a pit (found with the level tools).
+const std::vector<levels::Shot> kIntoAPitOnLevel1 = {{0, 120}, {0, 160}, {45, 120}};
+const std::vector<levels::Shot> kIntoAPitOnLevel2 = {{15, 60}, {225, 60}, {300, 60}, {315, 60}};
+
+TEST_F(PlayerWalkScenario, ADeathInAPitWithTheReviveChallengeWonAndThenLost) {
+    toTheFirstLevel();
+    const int livesBefore = record()->life;
+    auto dieInAPit = [&](const std::vector<levels::Shot>& shots) {
+        const int deathsBefore = record()->deathCount;
+        for (const levels::Shot& shot : shots) {
+            driver->shoot(shot);
+            driver->waitSeconds(1);
+            if (record()->deathCount == deathsBefore + 1) return;
+            ASSERT_FALSE(screen().getSuccessDialog()->isVisible()) << "won instead of dying";
+            driver->waitForReadyBoard();
+        }
+        FAIL() << "the hero never came to rest in a pit";
+    };
+
+    // Level 1: the shot into the pit knocks its marble out, so the revived hero wins the level.
+    driver->enterLevel(false);
+    dieInAPit(kIntoAPitOnLevel1);
+    driver->waitForReviveChallenge();
+    const int revivesBefore = record()->revivedCount;
+    driver->playReviveChallenge(true);
+    Dialog_GameplaySuccess* success = screen().getSuccessDialog();
+    driver->waitUntil([success] { return success->isShown(); }, 20, "the win after the revive");
+    EXPECT_EQ(screen().getLastDialogResult(), 0) << "revived";
+    EXPECT_EQ(record()->life, livesBefore - 1) << "a won challenge spends one life";
+    EXPECT_EQ(record()->revivedCount, revivesBefore + 1);
+    EXPECT_EQ(record()->fl, 1);
+    driver->tapNext();
+
+    // Level 2: the challenge is missed; the fail panel shows the lives left, and a retry wins.
+    player::LevelPlay play = driver->enterLevel(false);
+    dieInAPit(kIntoAPitOnLevel2);
+    driver->waitForReviveChallenge();
+    driver->playReviveChallenge(false);
+    Dialog_GameplayFail* fail = screen().getFailDialog();
+    EXPECT_TRUE(fail->isFailPanelOnScreen()) << "a missed challenge shows the lives left";
+    driver->sight("fail");
+    EXPECT_EQ(record()->life, livesBefore - 1) << "a missed challenge spends nothing";
+    EXPECT_EQ(record()->revivedCount, revivesBefore + 1);
+    EXPECT_NE(fail->getLivesLabel()->getString().find(std::to_string(livesBefore - 1)),
+              std::string::npos)
+        << fail->getLivesLabel()->getString();
+    EXPECT_EQ(record()->fl, 1) << "a death moves nothing on";
+
+    driver->tap(*fail->getRetryButton());
+    driver->waitForReadyBoard();
+    driver->winLevel(play);
+    EXPECT_EQ(record()->fl, 2) << "won after the retry";
+    EXPECT_EQ(record()->levels[1].sc, play.score);
+    EXPECT_TRUE(complaints.empty()) << complaints.front();
+}
+
+TEST_F(PlayerWalkScenario, PauseThenResumeKeepsTheBoardAndRetryStartsItAgain) {
+    toTheFirstLevel();
+    player::LevelPlay play = driver->enterLevel(false);
+    Physics_VorpelinWorld* world = screen().getWorld();
+    const engine::Vec2 heroBefore = world->getHero()->getPosition();
+    const size_t marblesBefore = world->getMarbles().size();
+
+    driver->tap(*screen().getPauseButton());
+    Dialog_Pause* pause = screen().getPauseDialog();
+    driver->waitUntil([pause] { return pause->isShown(); }, 5, "the pause dialog");
+    EXPECT_TRUE(screen().isPauseShown());
+    EXPECT_EQ(pause->getStageTitle()->getString(), "Vorpelin Forest(1 - 60)");
+    driver->waitSeconds(2);
+    EXPECT_EQ(world->getHero()->getPosition(), heroBefore) << "the game stands still";
+    driver->tap(*pause->getResumeButton());
+    driver->waitForReadyBoard();
+    EXPECT_EQ(screen().getWorld(), world) << "resumed, not rebuilt";
+    EXPECT_EQ(world->getMarbles().size(), marblesBefore);
+    EXPECT_EQ(screen().getScore(), 100);
+
+    // One shot that does not win, then retry: the level starts over with its title.
+    const int shotsBefore = record()->shootCount;
+    driver->shoot({270, 60});
+    ASSERT_FALSE(screen().getSuccessDialog()->isVisible());
+    driver->waitForReadyBoard();
+    EXPECT_EQ(screen().getScore(), 90);
+    EXPECT_EQ(record()->shootCount, shotsBefore + 1) << "the shot is counted in the record";
+    driver->retry();
+    EXPECT_EQ(screen().getTitleLabel()->getString(), "land (Level 1)");
+    driver->waitForReadyBoard();
+    EXPECT_EQ(screen().getScore(), 100) << "the score starts again";
+    EXPECT_EQ(screen().getWorld()->getHero()->getPosition(), screen().getWorld()->getLevel().start);
+    driver->winLevel(play);
+    EXPECT_EQ(record()->fl, 1);
+    EXPECT_TRUE(complaints.empty()) << complaints.front();
+}
+
+TEST_F(PlayerWalkScenario, TheShopOverAGameSellsAPowerUpThatTheGameThenUses) {
+    toTheFirstLevel();
+    player::LevelPlay play = driver->enterLevel(false);
+    const int gemsBefore = record()->currentGem;
+    const int invisibleBefore = record()->getPowerUpCount(1);
+
+    driver->tap(*screen().getShopButton());
+    driver->waitUntil([] { return GameDriver::running<Scene_Shop>() != nullptr; }, 5,
+                      "the shop over the game");
+    driver->closeTutorial();
+    Scene_Shop* shop = GameDriver::running<Scene_Shop>();
+    driver->sight("shop");
+    ShopItem* invisible = nullptr;
+    for (int i = 0; i < ShopLayer::kCardCount; ++i) {
+        ShopItem* card = shop->getShopLayer()->getItem(i);
+        if (card && card->getShopData() && card->getShopData()->code == "powerup_1")
+            invisible = card;
+    }
+    ASSERT_NE(invisible, nullptr) << "Invisible is on the shop's first page";
+    driver->tap(*invisible->getBuyButton());
+    driver->waitSeconds(0.5f);
+    EXPECT_EQ(record()->getPowerUpCount(1), invisibleBefore + 1);
+    EXPECT_EQ(record()->currentGem, gemsBefore - 200);
+    driver->tap(*shop->getBackButton());
+    driver->waitUntil([] { return GameDriver::gameplay() != nullptr; }, 5, "the game again");
+    EXPECT_EQ(screen().getGemCountLabel()->getString(), std::to_string(gemsBefore - 200));
+
+    driver->waitForReadyBoard();
+    driver->tap(*screen().getPowerUpIcon(1));
+    driver->waitForReadyBoard();
+    EXPECT_EQ(screen().getWorld()->getHero()->getActivePowerUp(), VorpelinHero::kInvisible);
+    driver->winLevel(play);
+    EXPECT_EQ(record()->getPowerUpCount(1), invisibleBefore) << "the shot used it";
+    EXPECT_EQ(record()->fl, 1);
+    EXPECT_TRUE(complaints.empty()) << complaints.front();
+}
+
+TEST_F(PlayerWalkScenario, QuittingInTheMiddleOfAStageAndStartingAgainKeepsTheProgress) {
+    toTheFirstLevel();
+    for (int level = 1; level <= 2; ++level) {
+        driver->playLevel(false);
+        driver->tapNext();
+    }
+    driver->enterLevel(false);
+    driver->shoot({270, 60});
+    const auto levelsBefore = record()->levels;
+    const int gemsBefore = record()->currentGem;
+    const int shotsBefore = record()->shootCount;
+
+    // The process ends with level 3 on the board; the next start reads the data folder.
+    startGame();
+    EXPECT_EQ(record()->fl, 2);
+    EXPECT_EQ(record()->currentGem, gemsBefore);
+    EXPECT_EQ(record()->shootCount, shotsBefore);
+    for (size_t i = 0; i < levelsBefore.size(); ++i) {
+        EXPECT_EQ(record()->levels[i].sc, levelsBefore[i].sc) << "level " << i + 1;
+        EXPECT_EQ(record()->levels[i].s, levelsBefore[i].s) << "level " << i + 1;
+    }
+    driver->reachMainMenu();
+    driver->tapPlay();
+    const player::LevelPlay play = driver->playLevel(false);
+    EXPECT_EQ(play.level, 3) << "the map goes on where the player was";
+    EXPECT_EQ(play.title, "land (Level 3)");
+    EXPECT_EQ(record()->fl, 3);
+    EXPECT_TRUE(complaints.empty()) << complaints.front();
+}
+
+}  // namespace
+}  // namespace player_test
