@@ -53,6 +53,8 @@ public:
     /// wait: keys, pads); drawn only when asked.
     void runHeadlessFrame(bool draw);
     bool isHeadless() const { return options_.headless; }
+    /// Headless: the virtual clock the frames run on (null in a window).
+    VirtualClock* virtualClock() const { return virtualClock_.get(); }
     /// The --frames limit (0: none).
     uint64_t frameLimit() const { return options_.frameLimit; }
     /// Where a headless run stops: --frames, else the last screenshot, else ten seconds.

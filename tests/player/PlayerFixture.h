@@ -49,6 +49,7 @@ protected:
         driver = std::make_unique<player::GameDriver>(*game, solutionsFolder());
     }
 
+    std::filesystem::path dataFolder() const { return folder_ / "data"; }
     static Entity_UserData* record() { return Entity_UserData::getInstance(); }
     static GlobalVariable* catalogue() { return GlobalVariable::getInstance(); }
 

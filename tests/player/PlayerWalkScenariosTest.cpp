@@ -1,10 +1,14 @@
 // Scenarios beside the main line, each from an empty data folder through the real screens and
 // checked by what the player sees and what the record holds.
+#include "Dialog_BonusGem.h"
 #include "Dialog_GameplayFail.h"
 #include "Dialog_GameplaySuccess.h"
 #include "Dialog_Pause.h"
 #include "Physics_VorpelinWorld.h"
 #include "PlayerFixture.h"
+#include "Scene_About.h"
+#include "Scene_Achievement.h"
+#include "Scene_Collection.h"
 #include "Scene_Gameplay.h"
 #include "Scene_Main.h"
 #include "Scene_Shop.h"
@@ -13,6 +17,7 @@
 #include "ShopLayer.h"
 #include "Sprite_PowerUpIcon.h"
 #include "VorpelinHero.h"
+#include "ZBR_FacebookLeaderboard.h"
 #include "engine/Label.h"
 
 namespace player_test {
@@ -193,6 +198,156 @@ TEST_F(PlayerWalkScenario, QuittingInTheMiddleOfAStageAndStartingAgainKeepsThePr
     EXPECT_EQ(play.level, 3) << "the map goes on where the player was";
     EXPECT_EQ(play.title, "land (Level 3)");
     EXPECT_EQ(record()->fl, 3);
+    EXPECT_TRUE(complaints.empty()) << complaints.front();
+}
+
+TEST_F(PlayerWalkScenario, AboutTheLeaderboardPanelAndTheDailyBonusOnTwoDays) {
+    startGame();
+    const int gemsAtStart = record()->currentGem;
+    driver->reachMainMenu();
+    EXPECT_EQ(record()->bonusCount, 1) << "the first day's bonus on the first start";
+    const int gemsAfterFirstBonus = record()->currentGem;
+    EXPECT_GT(gemsAfterFirstBonus, gemsAtStart);
+
+    Scene_Main* menu = GameDriver::running<Scene_Main>();
+    driver->tapOnMainMenu(*menu->getAboutButton());
+    driver->waitUntil([] { return GameDriver::running<Scene_About>() != nullptr; }, 5, "about");
+    driver->waitSeconds(4);
+    driver->sight("about");
+    Scene_About* about = GameDriver::running<Scene_About>();
+    EXPECT_GT(about->getNextIndex(), 0u) << "the credits run";
+    EXPECT_FALSE(about->getEntryTitle()->getString().empty());
+    driver->tap(*about->getBackButton());
+    driver->waitUntil(
+        [] {
+            return GameDriver::running<Scene_Main>() || GameDriver::running<Scene_Achievement>();
+        },
+        5, "the menu");
+    driver->settleMainMenu();
+
+    menu = GameDriver::running<Scene_Main>();
+    ZBR_FacebookLeaderboard* board = menu->getLeaderboard();
+    ASSERT_NE(board, nullptr);
+    driver->tap(*board->getTabButton());
+    driver->waitUntil([board] { return board->getIsOpen() && !board->getIsBusy(); }, 5,
+                      "the leaderboard panel to open");
+    driver->waitSeconds(0.5f);
+    driver->sight("main-leaderboard");
+    EXPECT_FALSE(board->getRows().empty()) << "the player's own row";
+    driver->tap(*board->getTabButton());
+    driver->waitUntil([board] { return !board->getIsOpen() && !board->getIsBusy(); }, 5,
+                      "the leaderboard panel to close");
+
+    // The next day the game greets the player with the second day's bonus.
+    game.reset();
+    driver.reset();
+    player::HeadlessGame::Options next;
+    next.dataFolder = dataFolder();
+    next.assets = std::getenv("QUORBLY_ASSETS");
+    next.daysLater = 1;
+    game = std::make_unique<player::HeadlessGame>(next);
+    ASSERT_TRUE(game->start());
+    driver = std::make_unique<player::GameDriver>(*game, solutionsFolder());
+    int bonusDay = 0;
+    driver->onSight = [&bonusDay](const std::string& name) {
+        if (name == "main-bonus")
+            bonusDay = GameDriver::running<Scene_Main>()->getBonusDialog()->getReachedDay();
+    };
+    driver->reachMainMenu();
+    EXPECT_EQ(bonusDay, 2) << "the bonus dialog shows the second day";
+    EXPECT_EQ(record()->bonusCount, 2);
+    EXPECT_GT(record()->currentGem, gemsAfterFirstBonus);
+    EXPECT_TRUE(complaints.empty()) << complaints.front();
+}
+
+TEST_F(PlayerWalkScenario, TheBackKeyOnEveryScreenAndDialog) {
+    startGame();
+    driver->reachMainMenu();
+    auto backTo = [this](auto isThere, const std::string& where) {
+        driver->backKey();
+        driver->waitSeconds(0.5f);
+        driver->waitUntil(isThere, 5, where);
+    };
+    // Back on the menu, which goes straight on to any newly unlocked achievements.
+    auto onMenu = [] {
+        return GameDriver::running<Scene_Main>() || GameDriver::running<Scene_Achievement>();
+    };
+    auto onMap = [] { return GameDriver::running<Scene_StageMap>() != nullptr; };
+
+    // The stage map, while its token walks: back to the menu, and no level starts.
+    driver->tapPlay();
+    backTo(onMenu, "the menu from the map");
+    driver->settleMainMenu();
+    driver->waitSeconds(3);
+    EXPECT_NE(GameDriver::running<Scene_Main>(), nullptr) << "no level started behind it";
+
+    // Gameplay: the back key pauses; on the pause dialog it resumes; quitting leads to the map.
+    driver->tapPlay();
+    driver->enterLevel(false);
+    driver->backKey();
+    Dialog_Pause* pause = screen().getPauseDialog();
+    driver->waitUntil([pause] { return pause->isShown(); }, 5, "the pause dialog by back key");
+    driver->backKey();
+    driver->waitUntil([] { return !screen().isDialogShown(); }, 5, "the back key to resume");
+    EXPECT_FALSE(pause->isVisible());
+    driver->waitForReadyBoard();
+    driver->backKey();
+    driver->waitUntil([pause] { return pause->isShown(); }, 5, "the pause dialog again");
+    driver->tap(*pause->getQuitButton());
+    driver->waitUntil(onMap, 5, "the map after quitting");
+    EXPECT_FALSE(catalogue()->startFromMap) << "quitting shows the map without starting";
+    driver->waitSeconds(3);
+    EXPECT_NE(GameDriver::running<Scene_StageMap>(), nullptr);
+    backTo(onMenu, "the menu from the map");
+    driver->settleMainMenu();
+
+    // The shop, the achievements, the collection with its costume room, and about.
+    struct Door {
+        const char* name;
+        ClickSprite* (Scene_Main::*button)() const;
+        std::function<bool()> open;
+    };
+    const Door doors[] = {
+        {"shop", &Scene_Main::getShopButton,
+         [] { return GameDriver::running<Scene_Shop>() != nullptr; }},
+        {"achievements", &Scene_Main::getAchievementButton,
+         [] { return GameDriver::running<Scene_Achievement>() != nullptr; }},
+        {"collection", &Scene_Main::getKostumButton,
+         [] { return GameDriver::running<Scene_Collection>() != nullptr; }},
+        {"about", &Scene_Main::getAboutButton,
+         [] { return GameDriver::running<Scene_About>() != nullptr; }},
+    };
+    for (const Door& door : doors) {
+        SCOPED_TRACE(door.name);
+        Scene_Main* menu = GameDriver::running<Scene_Main>();
+        driver->tapOnMainMenu(*(menu->*door.button)());
+        driver->waitUntil(door.open, 5, door.name);
+        driver->closeTutorial();
+        driver->waitSeconds(1);
+        driver->sight(door.name);
+        backTo(onMenu, std::string("the menu from ") + door.name);
+        driver->settleMainMenu();
+    }
+    EXPECT_FALSE(engine::Director::instance().isEnding());
+
+    // On the main menu itself, a player who has pressed play twice is asked for a rating; the
+    // back key on that prompt is its cancel, which ends the game.
+    EXPECT_EQ(record()->startButtonPressedCount, 2);
+    driver->backKey();
+    Scene_Main* menu = GameDriver::running<Scene_Main>();
+    driver->waitSeconds(0.6f);
+    EXPECT_TRUE(menu->isRatePending());
+    driver->sight("main-rate");
+    EXPECT_FALSE(engine::Director::instance().isEnding());
+    driver->waitSeconds(1);
+    EXPECT_THROW(
+        {
+            driver->backKey();
+            driver->waitSeconds(2);
+        },
+        player::RunStopped)
+        << "the game ends";
+    EXPECT_TRUE(engine::Director::instance().isEnding());
     EXPECT_TRUE(complaints.empty()) << complaints.front();
 }
 

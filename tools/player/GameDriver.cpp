@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "DialogForceUsePowerUp.h"
 #include "Dialog_BonusGem.h"
@@ -75,7 +76,13 @@ void GameDriver::waitUntil(const std::function<bool()>& done, float seconds,
         if (done()) return;
         step();
     }
-    if (!done()) throw Stuck("waited " + std::to_string(int(seconds)) + " s for " + what);
+    if (done()) return;
+    std::string onScreen;
+    if (engine::Scene* scene = engine::Director::instance().getRunningScene())
+        for (const auto& child : scene->getChildren())
+            onScreen += std::string(" ") + typeid(*child).name();
+    throw Stuck("waited " + std::to_string(int(seconds)) + " s for " + what +
+                "; on screen:" + onScreen);
 }
 
 void GameDriver::tap(const engine::Node& node) {
@@ -105,6 +112,20 @@ void GameDriver::drag(engine::Vec2 from, engine::Vec2 to) {
 void GameDriver::backKey() {
     engine::Director::instance().backKeyPressed();
     step();
+}
+
+bool GameDriver::isShown(const engine::Node* node) {
+    return node && visibleOnScreen(node);
+}
+
+void GameDriver::tapOnMainMenu(const engine::Node& button) {
+    Scene_Main* menu = running<Scene_Main>();
+    if (!menu) throw Stuck("not on the main menu");
+    if (!menu->isRootShown()) {
+        tap(*menu->getToggleButton());
+        waitUntil([menu] { return menu->isRootShown() && !menu->isBusy(); }, 5, "the menu's panel");
+    }
+    tap(button);
 }
 
 Scene_Gameplay* GameDriver::gameplay() {

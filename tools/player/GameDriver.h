@@ -74,6 +74,10 @@ public:
     template <class Screen>
     static Screen* running();
     static Scene_Gameplay* gameplay();
+    /// Whether the node and every parent of it are visible.
+    static bool isShown(const engine::Node* node);
+    /// Taps a button of the main menu, opening its side panel first when the button is on it.
+    void tapOnMainMenu(const engine::Node& button);
 
     // --- Whole steps of play ----------------------------------------------------------------
     /// From the start: the story (skipped when it may be), the loading screen, and the main menu
@@ -128,7 +132,10 @@ private:
 
 template <class Screen>
 Screen* player::GameDriver::running() {
+    // The screen is the scene's first layer; toasts and the like come after it.
     engine::Scene* scene = engine::Director::instance().getRunningScene();
-    if (!scene || scene->getChildren().empty()) return nullptr;
-    return dynamic_cast<Screen*>(scene->getChildren().front().get());
+    if (!scene) return nullptr;
+    for (const auto& child : scene->getChildren())
+        if (auto* screen = dynamic_cast<Screen*>(child.get())) return screen;
+    return nullptr;
 }

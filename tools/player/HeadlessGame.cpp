@@ -43,6 +43,7 @@ bool HeadlessGame::start() {
     options.assetRoot = options_.assets;
     host_ = std::make_unique<engine::sdl::DesktopHost>(options);
     if (!host_->open()) return false;
+    host_->virtualClock()->advanceSeconds(options_.daysLater * 24 * 60 * 60);
     bridgeHost_.attach(application_.hostClass());
     return host_->launch(application_);
 }

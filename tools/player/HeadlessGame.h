@@ -20,6 +20,7 @@ public:
         std::filesystem::path dataFolder;
         std::filesystem::path assets;
         std::filesystem::path pictures;  // where picture() writes; empty: no pictures
+        double daysLater = 0;            // the clock at the start, in days after the usual
     };
 
     explicit HeadlessGame(Options options);
