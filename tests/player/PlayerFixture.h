@@ -36,17 +36,26 @@ protected:
         engine::setLogSink(previousSink_);
     }
 
-    /// Starts the game from the data folder (kept between starts, as a player's is).
-    void startGame(const std::string& picturesFolder = {}) {
+    /// Starts the game from the data folder (kept between starts, as a player's is), the clock
+    /// `daysLater` days on. Every screen and dialog met is pictured into the build's screens
+    /// folder, once by name.
+    void startGame(double daysLater = 0) {
         driver.reset();
         game.reset();
         player::HeadlessGame::Options options;
-        options.dataFolder = folder_ / "data";
+        options.dataFolder = dataFolder();
         options.assets = std::getenv("QUORBLY_ASSETS");
-        if (!picturesFolder.empty()) options.pictures = picturesFolder;
+        options.pictures = QUORBLY_SCREENS_DIR;
+        options.daysLater = daysLater;
         game = std::make_unique<player::HeadlessGame>(options);
         ASSERT_TRUE(game->start());
         driver = std::make_unique<player::GameDriver>(*game, solutionsFolder());
+        driver->onSight = [this](const std::string& name) { picture(name); };
+    }
+    /// A picture of the running screen, unless one of that name was kept already.
+    void picture(const std::string& name) {
+        if (!std::filesystem::exists(std::filesystem::path(QUORBLY_SCREENS_DIR) / (name + ".png")))
+            EXPECT_TRUE(game->picture(name)) << name;
     }
 
     std::filesystem::path dataFolder() const { return folder_ / "data"; }

@@ -1,13 +1,11 @@
 // The main line: a new player plays levels 1 to 80 in order through the stage map, each won with
 // its recorded solution and left through the success dialog's "next". After every level the
-// frontier, the level's own record, the titles, the terrain and the log are checked. Pictures of
-// every screen met go to the build's screens folder, with one contact sheet of them all.
+// frontier, the level's own record, the titles, the terrain and the log are checked.
 #include <cstdio>
 #include <fstream>
 
 #include "PlayerFixture.h"
 #include "Scene_StageMap.h"
-#include "tools/player/ContactSheet.h"
 
 namespace player_test {
 namespace {
@@ -23,10 +21,7 @@ protected:
 };
 
 TEST_F(PlayerWalkMainLine, EveryLevelFromTheFirstStartToTheEndOfLevelEighty) {
-    const std::filesystem::path screens = QUORBLY_SCREENS_DIR;
-    std::filesystem::remove_all(screens);
-    startGame(screens.string());
-    driver->onSight = [this](const std::string& name) { EXPECT_TRUE(game->picture(name)) << name; };
+    startGame();
     driver->reachMainMenu();
     driver->tapPlay();
 
@@ -61,9 +56,8 @@ TEST_F(PlayerWalkMainLine, EveryLevelFromTheFirstStartToTheEndOfLevelEighty) {
     EXPECT_EQ(record()->fl, kLevels);
     game->picture("stage-map-all-won");
 
-    std::ofstream(screens / "levels.md") << table;
+    std::ofstream(std::filesystem::path(QUORBLY_SCREENS_DIR) / "levels.md") << table;
     std::printf("%s", table.c_str());
-    EXPECT_TRUE(player::writeContactSheet(screens, screens / "contact-sheet.png"));
 }
 
 }  // namespace

@@ -239,19 +239,12 @@ TEST_F(PlayerWalkScenario, AboutTheLeaderboardPanelAndTheDailyBonusOnTwoDays) {
                       "the leaderboard panel to close");
 
     // The next day the game greets the player with the second day's bonus.
-    game.reset();
-    driver.reset();
-    player::HeadlessGame::Options next;
-    next.dataFolder = dataFolder();
-    next.assets = std::getenv("QUORBLY_ASSETS");
-    next.daysLater = 1;
-    game = std::make_unique<player::HeadlessGame>(next);
-    ASSERT_TRUE(game->start());
-    driver = std::make_unique<player::GameDriver>(*game, solutionsFolder());
+    startGame(1);
     int bonusDay = 0;
-    driver->onSight = [&bonusDay](const std::string& name) {
+    driver->onSight = [this, &bonusDay](const std::string& name) {
         if (name == "main-bonus")
             bonusDay = GameDriver::running<Scene_Main>()->getBonusDialog()->getReachedDay();
+        picture(name);
     };
     driver->reachMainMenu();
     EXPECT_EQ(bonusDay, 2) << "the bonus dialog shows the second day";

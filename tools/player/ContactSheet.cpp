@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/sdl/SdlHandles.h"
 #include "engine/sdl/SdlRenderer.h"
@@ -24,7 +22,8 @@ constexpr int kGap = 8;
 
 }  // namespace
 
-bool writeContactSheet(const std::filesystem::path& folder, const std::filesystem::path& sheet) {
+bool writeContactSheet(const std::filesystem::path& folder, const std::filesystem::path& sheet,
+                       const std::filesystem::path& fontFile) {
     std::vector<std::filesystem::path> pictures;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
@@ -44,9 +43,7 @@ bool writeContactSheet(const std::filesystem::path& folder, const std::filesyste
     if (!canvas) return false;
     SDL_FillRect(canvas.get(), nullptr, SDL_MapRGBA(canvas->format, 40, 40, 48, 255));
 
-    const auto fontFile =
-        engine::Director::instance().fileUtils().fullPathFor("fonts/VTC-GarageSale.ttf");
-    TTF_Font* font = fontFile && TTF_WasInit() ? TTF_OpenFont(fontFile->c_str(), 16) : nullptr;
+    TTF_Font* font = TTF_WasInit() ? TTF_OpenFont(fontFile.c_str(), 16) : nullptr;
     for (size_t i = 0; i < pictures.size(); ++i) {
         const int x = kGap + int(i % kColumns) * (kCellWidth + kGap);
         const int y = kGap + int(i / kColumns) * (kCellHeight + kCaption + kGap);

@@ -4,8 +4,10 @@
 
 namespace player {
 
-/// Writes the sheet of every .png in `folder` (by name; the sheet itself left out) to `sheet`.
-/// False, logged, when there is nothing to put on it or it cannot be written.
-bool writeContactSheet(const std::filesystem::path& folder, const std::filesystem::path& sheet);
+/// Writes the sheet of every .png in `folder` (by name; the sheet itself left out) to `sheet`,
+/// captioned in the TrueType `font` (no captions when it cannot be opened). False, logged, when
+/// there is nothing to put on it or it cannot be written.
+bool writeContactSheet(const std::filesystem::path& folder, const std::filesystem::path& sheet,
+                       const std::filesystem::path& font);
 
 }  // namespace player

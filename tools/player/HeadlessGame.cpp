@@ -1,5 +1,7 @@
 #include "tools/player/HeadlessGame.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <thread>
 
@@ -58,8 +60,14 @@ bool HeadlessGame::frame() {
 
 bool HeadlessGame::picture(const std::string& name) {
     if (options_.pictures.empty()) return false;
-    std::filesystem::create_directories(options_.pictures);
-    return host_->writeScreenshot(options_.pictures / (name + ".png"));
+    // Walks run side by side and may meet the same screen: each picture lands whole.
+    std::error_code error;
+    std::filesystem::create_directories(options_.pictures, error);
+    const auto file = options_.pictures / (name + ".png");
+    const auto part = options_.pictures / (name + ".png.part-" + std::to_string(getpid()));
+    if (!host_->writeScreenshot(part)) return false;
+    std::filesystem::rename(part, file, error);
+    return !error;
 }
 
 }  // namespace player
