@@ -108,7 +108,7 @@ TEST_F(PlayerWalkScenario, PauseThenResumeKeepsTheBoardAndRetryStartsItAgain) {
     Dialog_Pause* pause = screen().getPauseDialog();
     driver->waitUntil([pause] { return pause->isShown(); }, 5, "the pause dialog");
     EXPECT_TRUE(screen().isPauseShown());
-    EXPECT_EQ(pause->getStageTitle()->getString(), "Vorpelin Forest(1 - 60)");
+    EXPECT_EQ(pause->getStageTitle()->getString(), "Vorpelin Forest (1 - 60)");
     driver->waitSeconds(2);
     EXPECT_EQ(world->getHero()->getPosition(), heroBefore) << "the game stands still";
     driver->tap(*pause->getResumeButton());
