@@ -273,29 +273,36 @@ TEST_F(JniBridgeTest, NoLocalReferenceLeaksOver100000Calls) {
                 app.callNativeFunction("{\"action\":\"rate\"}", &receiver);
                 break;
         }
-        // -Xcheck:jni reports a frame whose local references outgrow its capacity. This
-        // thread's frame is never popped, so every leaked reference would stay in it.
+        // This thread's frame is never popped, so a leaked reference stays in it: it keeps its
+        // text reachable, and -Xcheck:jni (on the JDKs that still warn) reports the frame
+        // outgrowing its capacity.
         if (i % 1000 == 999) {
             ASSERT_EQ(TestJvm::warnings(jvm.takeOutput()), std::vector<std::string>{})
                 << "after " << i + 1 << " calls";
             ASSERT_EQ(jvm.takeCalls().size(), 1000u);
+        }
+        if (i % 20000 == 19999) {
+            ASSERT_EQ(jvm.callInt("reachableArguments", "()I"), 0) << "after " << i + 1 << " calls";
         }
     }
     EXPECT_EQ(receiver.calls.size(), size_t(kCalls / 2));
 }
 
 TEST_F(JniBridgeTest, TheLeakCheckSeesALeak) {
-    // The check the 100,000 calls rely on, shown to fire: a thread attached from native code
-    // (as the main thread is) that keeps its local references.
-    std::thread leaker([this] {
-        JNIEnv* env = nullptr;
-        ASSERT_EQ(jvm.vm()->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr), JNI_OK);
-        for (int i = 0; i < 100; ++i) env->NewStringUTF("kept");
-        jvm.vm()->DetachCurrentThread();
-    });
-    leaker.join();
-    std::string output = jvm.takeOutput();
-    EXPECT_NE(output.find("local refs"), std::string::npos) << output;
+    // The check the 100,000 calls rely on, shown to fire: a request whose text's local
+    // reference is kept, as a leaking bridge would keep it.
+    jstring kept = jvm.text("https://example.org/kept");
+    jmethodID openUrl =
+        jvm.env()->GetStaticMethodID(jvm.hostClass(), "openUrl", "(Ljava/lang/String;)V");
+    ASSERT_NE(openUrl, nullptr);
+    jvm.env()->CallStaticVoidMethod(jvm.hostClass(), openUrl, kept);
+    ASSERT_FALSE(jvm.env()->ExceptionCheck());
+    jvm.takeCalls();
+    EXPECT_EQ(jvm.callInt("reachableArguments", "()I"), 1);
+    jvm.env()->DeleteLocalRef(kept);
+    app.openUrl("https://example.org/released");
+    jvm.takeCalls();
+    EXPECT_EQ(jvm.callInt("reachableArguments", "()I"), 0);
 }
 
 TEST_F(JniBridgeTest, AThreadThatIsNotAttachedIsAttachedForTheCallAndDetachedAtItsEnd) {

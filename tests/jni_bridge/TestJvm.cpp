@@ -132,6 +132,18 @@ bool TestJvm::callBoolean(const char* name, const char* descriptor, ...) {
     return result == JNI_TRUE;
 }
 
+int TestJvm::callInt(const char* name, const char* descriptor, ...) {
+    jmethodID method = env_->GetStaticMethodID(host_, name, descriptor);
+    expectNoException();
+    if (!method) return -1;
+    va_list arguments;
+    va_start(arguments, descriptor);
+    jint result = env_->CallStaticIntMethodV(host_, method, arguments);
+    va_end(arguments);
+    expectNoException();
+    return result;
+}
+
 std::string TestJvm::callString(const char* name, const char* descriptor, ...) {
     jmethodID method = env_->GetStaticMethodID(host_, name, descriptor);
     expectNoException();

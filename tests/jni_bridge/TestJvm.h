@@ -13,6 +13,7 @@ public:
     JavaVM* vm() const { return vm_; }
     /// The main thread's environment.
     JNIEnv* env() const { return env_; }
+    jclass hostClass() const { return host_; }
     /// The Java test host (the host helper class under its configured name).
     jclass host() const { return host_; }
 
@@ -24,6 +25,7 @@ public:
     // Calls of the test host's static control methods; a Java exception fails the test.
     void call(const char* name, const char* descriptor, ...);
     bool callBoolean(const char* name, const char* descriptor, ...);
+    int callInt(const char* name, const char* descriptor, ...);
     /// A String result, read as (ASCII) modified UTF-8, independently of the bridge's converter.
     std::string callString(const char* name, const char* descriptor, ...);
     std::vector<std::string> takeCalls();
