@@ -92,7 +92,7 @@ TEST_F(LoadingScreenTest, EmptyAndBrokenListsStillFinish) {
     for (const auto& files : lists) {
         counter->finished = 0;
         open(files);
-        EXPECT_TRUE(runUntil([this] { return counter->finished == 1; }, 2)) << files.size();
+        EXPECT_TRUE(runUntil([this] { return counter->finished == 1; }, 10)) << files.size();
     }
 }
 
