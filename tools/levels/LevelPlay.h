@@ -15,9 +15,10 @@ struct ShotOutcome {
     bool won = false;       // no ordinary marble left
     int score = 0;          // the running score after the shot
     int marblesLeft = 0;
-    int savedValue = 0;     // points the saved marbles of this shot brought
-    int steps = 0;          // physics steps the shot took to come to rest
-    engine::Vec2 heroRest;  // where the hero (not a double) waits for the next shot
+    int savedValue = 0;       // points the saved marbles of this shot brought
+    int steps = 0;            // physics steps the shot took to come to rest
+    engine::Vec2 heroRest;    // where the hero (not a double) waits for the next shot
+    float nearestMarble = 0;  // from the resting hero to the closest marble left, 0 when none
 };
 
 class LevelPlay {

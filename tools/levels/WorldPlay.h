@@ -2,6 +2,7 @@
 // Plays a level through the game's own board, headless: the hero is aimed and released with
 // touches as a player would, and frames run until the shot has been decided. Header-only so the
 // replay test can use it without the tool library.
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -95,6 +96,7 @@ public:
         outcome.savedValue = score_ - scoreBefore + 10;
         outcome.steps = int(world_->getStepCount() - stepsBefore);
         outcome.heroRest = world_->getHero()->getPosition();
+        outcome.nearestMarble = nearestMarble(outcome.heroRest);
         marblesLeft_ = outcome.marblesLeft;
         return outcome;
     }
@@ -106,6 +108,16 @@ public:
 private:
     engine::Vec2 onScreen(engine::Vec2 layerPoint) const {
         return world_->convertToWorldSpace(layerPoint);
+    }
+
+    float nearestMarble(engine::Vec2 from) const {
+        float nearest = 0;
+        for (const auto& marble : world_->getMarbles()) {
+            const engine::Vec2 gap = marble->getPosition() - from;
+            const float distance = std::hypot(gap.x, gap.y);
+            if (nearest == 0 || distance < nearest) nearest = distance;
+        }
+        return nearest;
     }
 
     // Touch the hero, drag to the release point, let go.
