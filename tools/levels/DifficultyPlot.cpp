@@ -99,14 +99,24 @@ bool drawDifficultyPlot(const std::vector<Difficulty>& levels, int levelsPerStag
         {0.95, 0.65, 0.05}, [&](const Difficulty& d) { return yOf(d.threeStarRate); }, 2.5);
     line(
         {0.85, 0.15, 0.15}, [&](const Difficulty& d) { return yOf(d.pitDeathRate); }, 2.5);
+    // white rims keep the marks readable over the bars
+    auto mark = [&](Colour c, auto shape) {
+        shape();
+        cairo_set_source_rgb(cr, c.r, c.g, c.b);
+        cairo_fill_preserve(cr);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_set_line_width(cr, 1.5);
+        cairo_stroke(cr);
+    };
     for (const Difficulty& d : levels) {
-        cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
-        cairo_rectangle(cr, xOf(d.level) - 3, yOfShots(d.solverShots) - 3, 6, 6);
-        cairo_fill(cr);
+        const double x = xOf(d.level);
+        mark({0.1, 0.1, 0.1},
+             [&] { cairo_rectangle(cr, x - 4.5, yOfShots(d.solverShots) - 4.5, 9, 9); });
         if (d.meanShotsToWin > 0) {
-            cairo_set_source_rgb(cr, 0.1, 0.6, 0.3);
-            cairo_arc(cr, xOf(d.level), yOfShots(d.meanShotsToWin), 3.5, 0, 2 * M_PI);
-            cairo_fill(cr);
+            mark({0.1, 0.6, 0.3}, [&] {
+                cairo_new_sub_path(cr);
+                cairo_arc(cr, x, yOfShots(d.meanShotsToWin), 5, 0, 2 * M_PI);
+            });
         }
     }
     cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
