@@ -12,6 +12,7 @@
 #include "Physics_ObjectFactory.h"
 #include "Physics_PELoader.h"
 #include "PitHell.h"
+#include "Replay.h"
 #include "Util_SoundManager.h"
 #include "Vorpelin.h"
 #include "VorpelinHero.h"
@@ -187,6 +188,7 @@ void Physics_VorpelinWorld::buildBorders() {
 
 void Physics_VorpelinWorld::createWorldLevel() {
     heroDead_ = false;
+    frames_ = 0;
     createBackground();
     createBorderPieces();
     for (const Entity_Pit& pit : level_->pits) addPitHell(pit.name, pit.position, pit.rotation);
@@ -353,6 +355,7 @@ void Physics_VorpelinWorld::addPitHell(const std::string& name, Vec2 point, floa
 // --- Per-frame update ----------------------------------------------------------------------
 
 void Physics_VorpelinWorld::update(float dt) {
+    ++frames_;
     if (!running_) return;
     stepPhysics(dt);
     collectQueuedGems();
@@ -411,6 +414,10 @@ void Physics_VorpelinWorld::endShot() {
         return;
     }
     hero_->getStartMarker()->setVisible(true);
+    if (recording_) {
+        recording_->checkpoints.push_back(
+            {frames_, stateHash(recording_->score(), recording_->saved)});
+    }
     removeOutsideMarbles();
 }
 
@@ -659,19 +666,36 @@ void Physics_VorpelinWorld::onTouchesEnded(const engine::Touches& /*touches*/) {
         releaseShot();
         aiming_ = false;
     } else if (running_) {
-        if (hero_->getActivePowerUp() == VorpelinHero::kBom) {
-            hero_->setActivePowerUp(VorpelinHero::kNone);
-            dropBom(hero_->getPosition());
-        }
+        dropArmedBomb();
         bool followClone = hero_->getActivePowerUp() == VorpelinHero::kShadow && !clones_.empty();
         setCenter(followClone ? clones_.front()->getPosition() : hero_->getPosition(), true);
     }
+}
+
+bool Physics_VorpelinWorld::dropArmedBomb() {
+    if (!running_ || hero_->getActivePowerUp() != VorpelinHero::kBom) return false;
+    recordInput(ReplayInput::of(ReplayInput::Kind::Bomb, frames_));
+    hero_->setActivePowerUp(VorpelinHero::kNone);
+    dropBom(hero_->getPosition());
+    return true;
+}
+
+bool Physics_VorpelinWorld::releaseAt(Vec2 aimPoint) {
+    if (!isReady()) return false;
+    aimPoint_ = aimPoint;
+    releaseShot();
+    aiming_ = false;
+    return running_;
 }
 
 void Physics_VorpelinWorld::releaseShot() {
     const Vec2 h = hero_->getPosition();
     const float d = h.distance(aimPoint_);
     if (d <= 50) return;
+    ReplayInput shot = ReplayInput::of(ReplayInput::Kind::Shot, frames_);
+    shot.aim = aimPoint_;
+    shot.drag = h - aimPoint_;
+    recordInput(shot);
     if (d > 200) showDust();
     const Vec2 v = (h - aimPoint_) / 3;
     hero_->startRunning(v.x, v.y);
@@ -842,6 +866,7 @@ void Physics_VorpelinWorld::removeAnimation(const std::shared_ptr<Vorpelin>& mar
         std::erase(shadows_, shadow);
         shadow->removeFromParent();
     }
+    if (recording_) recording_->saved.push_back(value);
     if (delegate_) delegate_->gameplayMarbleOutside(value, at);
     moveNodeTo(*marble, *this, 1);
     marble->getWing()->setVisible(true);
@@ -869,12 +894,14 @@ void Physics_VorpelinWorld::finishRemoveMarbleAnimation() {
     if (marbles_.empty()) {
         running_ = false;
         unscheduleUpdate();
+        recordEnd(true);
         if (delegate_) delegate_->gameplaySuccess(nullptr);
     }
     if (delegate_) delegate_->gameplayYippieEnd();
 }
 
 void Physics_VorpelinWorld::deadExpressionFinish() {
+    recordEnd(false);
     if (!delegate_) return;
     delegate_->gameplayEndAnimation();
     delegate_->gameplayFailed(nullptr);
@@ -884,6 +911,10 @@ void Physics_VorpelinWorld::deadExpressionFinish() {
 // -----------------------------------------------------------------------------------------
 
 void Physics_VorpelinWorld::reviveHero() {
+    if (heroDead_) {
+        recordInput(ReplayInput::of(ReplayInput::Kind::Revive, frames_));
+        if (recording_) recording_->ended = false;
+    }
     busy_ = true;
     sequenceHoldsBusy_ = true;
     if (delegate_) delegate_->gameplayStartAnimation();
@@ -938,6 +969,9 @@ void Physics_VorpelinWorld::reviveHeroEnd() {
 // ---------------------------------------------------------------------------------------
 
 void Physics_VorpelinWorld::usePowerUp(int id) {
+    ReplayInput input = ReplayInput::of(ReplayInput::Kind::PowerUp, frames_);
+    input.powerUp = id;
+    recordInput(input);
     busy_ = true;
     sound().playPowerUp();
     powerUpParticle_->setPosition(hero_->getPosition());
@@ -1150,4 +1184,47 @@ void Physics_VorpelinWorld::resetAll() {
     world_->ClearForces();
     running_ = false;
     world_->SetContactListener(this);
+}
+
+// --- Recording -----------------------------------------------------------------------------------
+
+void Physics_VorpelinWorld::recordInput(const ReplayInput& input) {
+    if (recording_) recording_->inputs.push_back(input);
+}
+
+void Physics_VorpelinWorld::closeRecording() {
+    if (!recording_ || recording_->ended) return;
+    recordEnd(false);
+    recording_->quit = true;
+}
+
+void Physics_VorpelinWorld::recordEnd(bool won) {
+    if (!recording_) return;
+    recording_->ended = true;
+    recording_->won = won;
+    recording_->quit = false;
+    recording_->endFrame = frames_;
+    recording_->finalHash = stateHash(recording_->score(), recording_->saved);
+}
+
+// FNV-1a over the exact bits: a replay that differs in the last bit of a velocity differs here.
+uint64_t Physics_VorpelinWorld::stateHash(int score, const std::vector<long>& saved) const {
+    uint64_t hash = 14695981039346656037ull;
+    auto mix = [&hash](const void* data, size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+    };
+    for (const b2Body* body = world_->GetBodyList(); body; body = body->GetNext()) {
+        const float values[] = {
+            body->GetPosition().x,       body->GetPosition().y,       body->GetAngle(),
+            body->GetLinearVelocity().x, body->GetLinearVelocity().y, body->GetAngularVelocity()};
+        mix(values, sizeof values);
+    }
+    const int64_t score64 = score;
+    mix(&score64, sizeof score64);
+    for (long value : saved) {
+        const int64_t value64 = value;
+        mix(&value64, sizeof value64);
+    }
+    return hash;
 }

@@ -17,6 +17,8 @@ class GameplayDelegate;
 class Gem;
 class Obstacle;
 class PitHell;
+struct Replay;
+struct ReplayInput;
 class Vorpelin;
 class VorpelinHero;
 class VorpelinShadow;
@@ -59,6 +61,17 @@ public:
     void shockAnimation();
 
     void setGameplayDelegate(GameplayDelegate* delegate) { delegate_ = delegate; }
+    // Every input the board takes from now on, and its hashes, go to `recording` (not owned).
+    void setRecording(Replay* recording) { recording_ = recording; }
+    // The player leaves an undecided attempt: its state now ends the recording.
+    void closeRecording();
+
+    // Replaying: the release of a drag whose last point was `aimPoint`, and the tap that drops
+    // an armed bomb. Both go through the same code as the touches; false when not taken.
+    bool releaseAt(engine::Vec2 aimPoint);
+    bool dropArmedBomb();
+    // Positions, angles and velocities of every body, with the score and the saved marbles.
+    uint64_t stateHash(int score, const std::vector<long>& saved) const;
 
     // Touches.
     void onTouchesBegan(const engine::Touches& touches) override;
@@ -140,6 +153,8 @@ public:
     float getTimeAccumulator() const { return accumulator_; }
     // Physics steps of the main world since the board was built.
     long getStepCount() const { return stepCount_; }
+    // Board frames since the first drop-in of this board ended: the clock of its recordings.
+    long getFrameCount() const { return frames_; }
 
 private:
     void construct();
@@ -151,6 +166,8 @@ private:
     void stepPhysics(float dt);
     void collectQueuedGems();
     void endShot();
+    void recordInput(const ReplayInput& input);
+    void recordEnd(bool won);
     void startAiming();
     void aimAt(engine::Vec2 layerPoint);
     void releaseShot();
@@ -174,6 +191,8 @@ private:
     b2Body* ground_ = nullptr;
     float accumulator_ = 0;
     long stepCount_ = 0;
+    long frames_ = 0;
+    Replay* recording_ = nullptr;
 
     std::vector<std::shared_ptr<Vorpelin>> marbles_;
     std::vector<std::shared_ptr<Obstacle>> obstacles_;

@@ -17,6 +17,8 @@
 #include "bridge/ZBM_Function.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/UserDefault.h"
 
@@ -107,7 +109,10 @@ engine::ScenePtr Scene_Gameplay::scene() {
 }
 
 Scene_Gameplay::~Scene_Gameplay() {
-    if (world_) world_->setGameplayDelegate(nullptr);
+    if (world_) {
+        world_->setGameplayDelegate(nullptr);
+        world_->setRecording(nullptr);
+    }
     Util_SoundManager::getInstance()->setBackgroundMusicVolume(1.0f);
 }
 
@@ -116,6 +121,7 @@ void Scene_Gameplay::init() {
     loadAtlases();
     buildWorld();
     buildHud();
+    startRecording();
     world_->createWorldLevel();
     buildDialogs();
     setTouchEnabled(true);
@@ -449,11 +455,13 @@ void Scene_Gameplay::gameplayYippieEnd() {
 }
 
 void Scene_Gameplay::gameplaySuccess(void*) {
+    storeRecording();
     onSuccess();
     failuresInARow_ = 0;
 }
 
 void Scene_Gameplay::gameplayFailed(void*) {
+    storeRecording();
     ++failuresInARow_;
     Entity_UserData::getInstance()->dead();
     onFailure();
@@ -581,14 +589,37 @@ void Scene_Gameplay::carryOut(int result, const std::shared_ptr<engine::Value>& 
 }
 
 void Scene_Gameplay::retryLevel() {
+    world_->closeRecording();
+    storeRecording();
     world_->resetAll();
     world_->initWorld();
+    startRecording();
     world_->createWorldLevel();
     score_ = displayedScore_ = kStartScore;
     startTitle();
 }
 
+// Each attempt gets its own seed, drawn from the game's generator, so that the gem scatter can
+// be built again from the recording.
+void Scene_Gameplay::startRecording() {
+    recording_ = Replay{};
+    recording_.version = replayGameVersion();
+    recording_.level = GlobalVariable::getInstance()->currentLevelIndex + 1;
+    recording_.seed = lrand48();
+    srand48(recording_.seed);
+    world_->setRecording(&recording_);
+}
+
+void Scene_Gameplay::storeRecording() {
+    if (!recording_.ended) return;
+    const auto& folder = engine::Director::instance().fileUtils().writablePath();
+    if (!folder.empty() && !storeReplay(folder, recording_))
+        engine::logWarning("replay of level %i not stored", recording_.level);
+}
+
 void Scene_Gameplay::quitToPreviousScreen() {
+    world_->closeRecording();
+    storeRecording();
     Entity_UserData::getInstance()->addPlayingTime(int(wallClockMs() - startTimeMs_));
     Util_SceneController::getInstance()->back();
 }

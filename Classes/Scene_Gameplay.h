@@ -12,6 +12,7 @@
 #include "DialogDelegate.h"
 #include "GameplayDelegate.h"
 #include "ParentLayer.h"
+#include "Replay.h"
 #include "Sprite_PowerUpIcon.h"
 #include "engine/Label.h"
 #include "engine/ParticleSystem.h"
@@ -146,11 +147,14 @@ private:
     void showPowerUpOffer();
     void carryOut(int result, const std::shared_ptr<engine::Value>& extra);
     void retryLevel();
+    void startRecording();
+    void storeRecording();
     void quitToPreviousScreen();
     void tapPowerUp(int powerUp);
     void openShop(int shopMode);
 
     std::shared_ptr<Physics_VorpelinWorld> world_;
+    Replay recording_;  // the attempt being played; the world writes into it
     int64_t startTimeMs_ = 0;
     int score_ = kStartScore;
     int displayedScore_ = kStartScore;

@@ -2,7 +2,9 @@
 #include "AppDelegate.h"
 #include "DemoScene.h"
 #include "Physics_PlayMode.h"
+#include "ReplayCommand.h"
 #include "bridge/DesktopBridgeHost.h"
+#include "engine/Director.h"
 #include "engine/sdl/DesktopHost.h"
 #include "tools/player/Autoplay.h"
 
@@ -21,16 +23,31 @@ int main(int argc, char** argv) {
     commandLine.addSwitch("--autoplay",
                           "the game plays itself on from your frontier (a key or click stops it)",
                           [&] { autoplay = true; });
-    AppDelegate application([&playLevel, &demo]() -> engine::ScenePtr {
+    std::string replayFile;
+    commandLine.addOption("--replay", "FILE",
+                          "play a recorded attempt again and check that it ends as recorded",
+                          [&](const std::string& value) {
+                              replayFile = value;
+                              return !value.empty();
+                          });
+    AppDelegate application([&playLevel, &demo, &replayFile]() -> engine::ScenePtr {
         if (demo) return makeDemoScene();
+        if (!replayFile.empty()) return engine::Scene::create();
         if (playLevel > 0) return Physics_PlayMode::createScene(playLevel);
         return nullptr;
     });
     bridge::DesktopBridgeHost host;
     host.attach(application.hostClass());
     // The flags are read by runDesktop, so they are looked at only once the game has launched.
+    int replayStatus = 0;
     auto afterLaunch = [&](engine::sdl::DesktopHost& desktop) {
-        if (autoplay && !demo && playLevel == 0) player::runAutoplay(desktop);
+        if (!replayFile.empty()) {
+            replayStatus = runReplayCommand(desktop, replayFile);
+            engine::Director::instance().end();
+        } else if (autoplay && !demo && playLevel == 0) {
+            player::runAutoplay(desktop);
+        }
     };
-    return engine::sdl::runDesktop(argc, argv, application, commandLine, afterLaunch);
+    const int status = engine::sdl::runDesktop(argc, argv, application, commandLine, afterLaunch);
+    return status != 0 ? status : replayStatus;
 }

@@ -1,0 +1,198 @@
+#include "ReplayRun.h"
+
+#include <cstdlib>
+
+#include "GlobalVariable.h"
+#include "Physics_VorpelinWorld.h"
+#include "engine/Director.h"
+
+namespace {
+
+const char* kindText(ReplayInput::Kind kind) {
+    switch (kind) {
+        case ReplayInput::Kind::Shot:
+            return "shot";
+        case ReplayInput::Kind::PowerUp:
+            return "power-up";
+        case ReplayInput::Kind::Bomb:
+            return "bomb tap";
+        case ReplayInput::Kind::Revive:
+            return "revive";
+    }
+    return "input";
+}
+
+bool sameInput(const ReplayInput& a, const ReplayInput& b) {
+    return a.kind == b.kind && a.frame == b.frame && a.aim == b.aim && a.powerUp == b.powerUp;
+}
+
+}  // namespace
+
+ReplayRun::ReplayRun(Replay recorded) : recorded_(std::move(recorded)) {
+    rerun_.version = recorded_.version;
+    rerun_.level = recorded_.level;
+    rerun_.seed = recorded_.seed;
+}
+
+ReplayRun::~ReplayRun() {
+    if (world_) {
+        world_->setGameplayDelegate(nullptr);
+        world_->setRecording(nullptr);
+    }
+}
+
+bool ReplayRun::buildBoard(std::string& problem) {
+    if (!GlobalVariable::getInstance()->selectLevel(recorded_.level - 1)) {
+        problem = "level " + std::to_string(recorded_.level) + " does not load";
+        return false;
+    }
+    scene_ = engine::Scene::create();
+    world_ = Physics_VorpelinWorld::create();
+    world_->setGameplayDelegate(this);
+    scene_->addChild(world_);
+    auto& director = engine::Director::instance();
+    if (director.getRunningScene()) {
+        director.replaceScene(scene_);
+        if (!(*runFrame_)()) return false;
+    } else {
+        director.runWithScene(scene_);
+    }
+    world_->setRecording(&rerun_);
+    srand48(recorded_.seed);
+    world_->createWorldLevel();
+    world_->reviveHero();
+    return true;
+}
+
+bool ReplayRun::runUntil(const std::function<bool()>& done, long budget) {
+    long still = 0;
+    long last = world_->getFrameCount();
+    while (!done()) {
+        if (!(*runFrame_)()) {
+            stopped_ = true;
+            return false;
+        }
+        if (divergence_.empty()) divergence_ = checkCheckpoints();
+        if (!divergence_.empty()) return false;
+        const long now = world_->getFrameCount();
+        still = now == last ? still + 1 : 0;
+        last = now;
+        if (still > kWaitFrames || --budget < 0) return false;
+    }
+    return true;
+}
+
+std::string ReplayRun::checkCheckpoints() {
+    for (; checkpointsSeen_ < rerun_.checkpoints.size(); ++checkpointsSeen_) {
+        const ReplayCheckpoint& now = rerun_.checkpoints[checkpointsSeen_];
+        const std::string which = "shot rest " + std::to_string(checkpointsSeen_ + 1);
+        if (checkpointsSeen_ >= recorded_.checkpoints.size())
+            return "an extra " + which + " at frame " + std::to_string(now.frame);
+        const ReplayCheckpoint& then = recorded_.checkpoints[checkpointsSeen_];
+        if (now.frame != then.frame)
+            return which + " came at frame " + std::to_string(now.frame) + ", recorded at frame " +
+                   std::to_string(then.frame);
+        if (now.hash != then.hash)
+            return "first differing state at frame " + std::to_string(now.frame) + " (" + which +
+                   "): hash " + hashText(now.hash) + ", recorded " + hashText(then.hash);
+    }
+    return {};
+}
+
+std::string ReplayRun::describe(size_t index) const {
+    const ReplayInput& input = recorded_.inputs[index];
+    return kindText(input.kind) + std::string(" ") + std::to_string(index + 1) + " at frame " +
+           std::to_string(input.frame);
+}
+
+bool ReplayRun::apply(const ReplayInput& input) {
+    switch (input.kind) {
+        case ReplayInput::Kind::Shot:
+            return world_->releaseAt(input.aim);
+        case ReplayInput::Kind::PowerUp:
+            world_->usePowerUp(input.powerUp);
+            return true;
+        case ReplayInput::Kind::Bomb:
+            return world_->dropArmedBomb();
+        case ReplayInput::Kind::Revive:
+            if (!world_->isHeroDead()) return false;
+            world_->reviveHero();
+            return true;
+    }
+    return false;
+}
+
+ReplayRun::Verdict ReplayRun::play(const FrameRunner& runFrame) {
+    runFrame_ = &runFrame;
+    Verdict verdict;
+    std::string problem;
+    auto diverged = [&](const std::string& what) {
+        verdict.message = stopped_ ? "replay stopped before its end" : "replay diverged: " + what;
+        return verdict;
+    };
+    if (!buildBoard(problem)) return diverged(problem);
+    const long lastFrame = recorded_.inputs.empty() ? 0 : recorded_.inputs.back().frame;
+    for (size_t i = 0; i < recorded_.inputs.size(); ++i) {
+        const ReplayInput& input = recorded_.inputs[i];
+        auto due = [&] {
+            if (world_->getFrameCount() < input.frame) return false;
+            switch (input.kind) {
+                // shots and power-ups come only once the board is ready; a drop-in that ends
+                // after the frame clock stopped is waited for
+                case ReplayInput::Kind::Shot:
+                case ReplayInput::Kind::PowerUp:
+                    return world_->isReady();
+                // a revive follows the failure the board reports once the hero has settled
+                case ReplayInput::Kind::Revive:
+                    return rerun_.ended && !rerun_.won;
+                case ReplayInput::Kind::Bomb:
+                    return true;
+            }
+            return true;
+        };
+        const bool reached = runUntil(due, input.frame - world_->getFrameCount() + kWaitFrames);
+        if (!divergence_.empty()) return diverged(divergence_);
+        if (!reached || world_->getFrameCount() != input.frame) {
+            return diverged("the board was at frame " + std::to_string(world_->getFrameCount()) +
+                            (rerun_.ended ? (rerun_.won ? ", won," : ", lost,") : "") +
+                            " when the " + describe(i) + " was due");
+        }
+        const size_t before = rerun_.inputs.size();
+        // the drag is the hero's place minus the aim: where the hero rests is for the hashes
+        if (!apply(input) || rerun_.inputs.size() != before + 1 ||
+            !sameInput(rerun_.inputs.back(), input))
+            return diverged("the board did not take the " + describe(i) + " as recorded");
+    }
+    bool ended = false;
+    if (recorded_.quit) {
+        ended =
+            runUntil([&] { return rerun_.ended || world_->getFrameCount() >= recorded_.endFrame; },
+                     recorded_.endFrame - world_->getFrameCount() + kWaitFrames);
+        if (ended && !rerun_.ended) {
+            world_->closeRecording();
+        } else if (ended) {
+            return diverged(std::string("the attempt was ") + (rerun_.won ? "won" : "lost") +
+                            " at frame " + std::to_string(rerun_.endFrame) +
+                            ", recorded as left undecided");
+        }
+    } else {
+        ended = runUntil([&] { return rerun_.ended && world_->getFrameCount() >= lastFrame; },
+                         recorded_.endFrame - world_->getFrameCount() + kWaitFrames);
+    }
+    if (!divergence_.empty()) return diverged(divergence_);
+    if (!ended)
+        return diverged("the attempt did not end by frame " +
+                        std::to_string(world_->getFrameCount()));
+    if (rerun_.won != recorded_.won)
+        return diverged(std::string("the attempt was ") + (rerun_.won ? "won" : "lost") +
+                        ", recorded " + (recorded_.won ? "won" : "lost"));
+    // The frame it ends at follows the last animations, which only the frame rate times; the
+    // state is what must agree.
+    if (rerun_.finalHash != recorded_.finalHash || rerun_.saved != recorded_.saved)
+        return diverged("the final state at frame " + std::to_string(rerun_.endFrame) +
+                        " has hash " + hashText(rerun_.finalHash) + ", recorded " +
+                        hashText(recorded_.finalHash));
+    verdict.matches = true;
+    verdict.message = "replay matches";
+    return verdict;
+}

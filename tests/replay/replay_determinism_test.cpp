@@ -1,0 +1,267 @@
+// A bot plays attempts with varied inputs through the real board while the board records them;
+// every recording must play again to the same states, here and in a second process.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "Physics_VorpelinWorld.h"
+#include "Replay.h"
+#include "ReplayRun.h"
+#include "VorpelinHero.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Headless.h"
+#include "tools/levels/WorldPlay.h"
+
+namespace {
+
+using engine::Vec2;
+
+constexpr float kFrame = 1.0f / 60;
+
+// What the bot varies from attempt to attempt.
+struct Style {
+    int level;
+    long seed;
+    unsigned choices;  // seeds the bot's own generator (not drand48: the game owns that one)
+    int maxShots;
+    double powerUpChance;
+    double reviveChance;
+};
+
+class Bot : private GameplayDelegate {
+public:
+    Bot(levels::PlaySession& session, const Style& style)
+        : session_(session), style_(style), random_(style.choices) {}
+    ~Bot() override {
+        if (world_) {
+            world_->setGameplayDelegate(nullptr);
+            world_->setRecording(nullptr);
+        }
+    }
+
+    Replay play() {
+        runner().step(int(pick(0, 3)), kFrame);
+        EXPECT_TRUE(session_.selectLevel(style_.level));
+        scene_ = engine::Scene::create();
+        world_ = Physics_VorpelinWorld::create();
+        world_->setGameplayDelegate(this);
+        scene_->addChild(world_);
+        engine::Director::instance().runWithScene(scene_);
+        recording_.version = replayGameVersion();
+        recording_.level = style_.level;
+        recording_.seed = style_.seed;
+        world_->setRecording(&recording_);
+        srand48(style_.seed);
+        world_->createWorldLevel();
+        world_->reviveHero();
+        waitFor([&] { return world_->isReady(); });
+        for (int shot = 0; shot < style_.maxShots && !recording_.ended; ++shot) {
+            runner().step(int(pick(0, 40)), kFrame);
+            if (chance(0.3)) zoomAndPan();
+            // the screen offers power-ups only to a ready board
+            if (chance(style_.powerUpChance) && world_->isReady()) {
+                world_->usePowerUp(int(pick(1, 4)));
+                waitFor([&] { return world_->isReady(); });
+            }
+            if (!shoot()) continue;
+            if (recording_.ended && !recording_.won && chance(style_.reviveChance)) {
+                runner().step(int(pick(1, 30)), kFrame);
+                world_->reviveHero();
+                waitFor([&] { return world_->isReady() || recording_.ended; });
+            }
+        }
+        world_->closeRecording();
+        return recording_;
+    }
+
+    int deaths = 0;
+    int revives = 0;
+    int powerUps = 0;
+    int bombTaps = 0;
+
+private:
+    engine::HeadlessRunner& runner() { return session_.runner(); }
+    long pick(long low, long high) {
+        return std::uniform_int_distribution<long>(low, high)(random_);
+    }
+    bool chance(double p) { return std::bernoulli_distribution(p)(random_); }
+    Vec2 onScreen(Vec2 boardPoint) const { return world_->convertToWorldSpace(boardPoint); }
+
+    void waitFor(const std::function<bool()>& done) {
+        for (int frame = 0; frame < 60 * 30 && !done(); ++frame) runner().step(1, kFrame);
+    }
+
+    // A pinch and a drag away from the hero: the camera moves, the board must not care.
+    void zoomAndPan() {
+        const Vec2 a{float(pick(100, 400)), float(pick(100, 500))};
+        const Vec2 b{float(pick(600, 900)), float(pick(100, 500))};
+        const float spread = float(pick(-80, 80));
+        runner().touchDown(a, 0);
+        runner().touchDown(b, 1);
+        runner().touchMove(a - Vec2{spread, 0}, 0);
+        runner().touchMove(b + Vec2{spread, 0}, 1);
+        runner().step(1, kFrame);
+        runner().touchUp(a - Vec2{spread, 0}, 0);
+        runner().touchUp(b + Vec2{spread, 0}, 1);
+        const Vec2 from{float(pick(50, 300)), float(pick(50, 550))};
+        runner().touchDown(from);
+        runner().touchMove(from + Vec2{float(pick(-60, 60)), float(pick(-60, 60))});
+        runner().step(1, kFrame);
+        runner().touchUp(from);
+    }
+
+    bool shoot() {
+        if (!world_->isReady()) return false;
+        const int armed = world_->getHero()->getActivePowerUp();
+        if (armed != VorpelinHero::kNone) ++powerUps;
+        const float angle = float(pick(0, 359)) * float(M_PI) / 180;
+        const float length = float(pick(60, 260));
+        const Vec2 hero = world_->getHero()->getPosition();
+        const Vec2 release = hero - Vec2{std::cos(angle), std::sin(angle)} * length;
+        runner().touchDown(onScreen(hero));
+        runner().touchMove(onScreen(release));
+        runner().touchUp(onScreen(release));
+        if (!world_->isRunning()) return false;
+        for (int frame = 0; frame < 60 * 60; ++frame) {
+            if (!world_->isRunning() && (world_->isReady() || recording_.ended)) break;
+            if (world_->isRunning() && chance(0.02)) {
+                // a drag or tap during the shot: the camera follows it, an armed bomb drops
+                const bool bomb = world_->getHero()->getActivePowerUp() == VorpelinHero::kBom;
+                if (chance(0.5)) {
+                    zoomAndPan();
+                } else {
+                    runner().tap({float(pick(50, 950)), float(pick(50, 550))});
+                }
+                if (bomb && world_->getHero()->getActivePowerUp() != VorpelinHero::kBom) ++bombTaps;
+            }
+            runner().step(1, kFrame);
+        }
+        waitFor([&] { return world_->isReady() || recording_.ended; });
+        return true;
+    }
+
+    void gameplaySuccess(void*) override {}
+    void gameplayFailed(void*) override { ++deaths; }
+    void gameplayShoot() override {}
+    void gameplayGemCollect(int) override {}
+    void gameplayPowerUpUsed(int) override {}
+    void gameplayMarbleOutside(long, Vec2) override {}
+    void gameplayStartAnimation() override {}
+    void gameplayEndAnimation() override {}
+    void gameplayReviveHeroEnd() override {
+        if (!recording_.inputs.empty()) ++revives;
+    }
+
+    levels::PlaySession& session_;
+    Style style_;
+    std::mt19937 random_;
+    Replay recording_;
+    engine::ScenePtr scene_;
+    std::shared_ptr<Physics_VorpelinWorld> world_;
+};
+
+class ReplayDeterminism : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = engine::freshTestFolder("replay");
+        session_ =
+            std::make_unique<levels::PlaySession>(folder_ / "data", std::getenv("QUORBLY_ASSETS"));
+    }
+    void TearDown() override {
+        session_.reset();
+        GlobalVariable::resetForTests();
+        Entity_UserData::resetForTests();
+    }
+
+    ReplayRun::Verdict replayHere(const std::string& text) {
+        ReplayReadResult read = parseReplayJson(text, replayGameVersion());
+        EXPECT_TRUE(read.replay) << read.problem;
+        if (!read.replay) return {};
+        ReplayRun run(std::move(*read.replay));
+        return run.play([this] {
+            session_->runner().step(1, kFrame);
+            return true;
+        });
+    }
+
+    std::filesystem::path folder_;
+    std::unique_ptr<levels::PlaySession> session_;
+};
+
+// The game itself, in its own process, on the file as stored.
+int replayInAnotherProcess(const std::filesystem::path& file, const std::filesystem::path& data,
+                           std::string& output) {
+    const std::string command = std::string(QUORBLY_GAME) + " --headless --data-dir '" +
+                                data.string() + "' --replay '" + file.string() + "' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
+    const int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(ReplayDeterminism, EveryRecordedAttemptPlaysAgainToTheSameStates) {
+    const Style styles[] = {
+        {1, 7, 1, 4, 0.0, 0.0},     {3, 12345, 2, 6, 0.5, 1.0},  {9, 99, 3, 6, 0.6, 1.0},
+        {17, 4242, 4, 5, 0.8, 0.5}, {25, 31337, 5, 6, 0.7, 1.0}, {42, 2026, 6, 6, 0.9, 1.0},
+        {61, 5, 7, 5, 0.5, 1.0},    {78, 777, 8, 6, 1.0, 1.0},
+    };
+    int deaths = 0, revives = 0, powerUps = 0, bombTaps = 0, wins = 0, quits = 0;
+    for (const Style& style : styles) {
+        SCOPED_TRACE("level " + std::to_string(style.level));
+        Replay recorded;
+        {
+            Bot bot(*session_, style);
+            recorded = bot.play();
+            deaths += bot.deaths;
+            revives += bot.revives;
+            powerUps += bot.powerUps;
+            bombTaps += bot.bombTaps;
+        }
+        wins += recorded.won;
+        quits += recorded.quit;
+        ASSERT_TRUE(recorded.ended);
+        const std::string text = writeReplayJson(recorded);
+
+        const ReplayRun::Verdict here = replayHere(text);
+        EXPECT_TRUE(here.matches) << here.message << "\n" << text;
+        EXPECT_EQ(here.message, here.matches ? "replay matches" : here.message);
+
+        const auto file = folder_ / ("level-" + std::to_string(style.level) + ".json");
+        ASSERT_TRUE(engine::writeFileAtomically(file, text));
+        std::string output;
+        EXPECT_EQ(replayInAnotherProcess(file, folder_ / "game", output), 0) << output << text;
+        EXPECT_NE(output.find("replay matches"), std::string::npos) << output;
+    }
+    // the spread must really have covered what it claims to
+    EXPECT_GT(deaths, 0);
+    EXPECT_GT(revives, 0);
+    EXPECT_GT(powerUps, 0);
+    EXPECT_GT(bombTaps, 0);
+    EXPECT_GT(quits, 0);
+    std::printf(
+        "attempts %zu: %d wins, %d quits, %d deaths, %d revives, %d power-ups, %d bomb taps\n",
+        std::size(styles), wins, quits, deaths, revives, powerUps, bombTaps);
+}
+
+}  // namespace
+
+namespace {
+
+// The game refuses what it cannot play, with the reason, and does not crash.
+TEST(ReplayCommand, TheGameRefusesADamagedFile) {
+    const auto folder = engine::freshTestFolder("replay_command");
+    const auto file = folder / "broken.json";
+    ASSERT_TRUE(engine::writeFileAtomically(file, "{\"format\": 1, \"version\": \"0.0.1\""));
+    std::string output;
+    EXPECT_EQ(replayInAnotherProcess(file, folder / "game", output), 2) << output;
+    EXPECT_NE(output.find("not a replay file"), std::string::npos) << output;
+}
+
+}  // namespace
