@@ -165,10 +165,12 @@ bool isNameFragment(const std::string& text) {
            endsWith(text, "/") || endsWith(text, "_");
 }
 
-// Named files that are not assets: the desktop bridge's file in the player's data folder, and
-// the system font the desktop demo falls back on.
+// Named files that are not assets: the desktop bridge's file and the recorded attempts in the
+// player's data folder, and the system font the desktop demo falls back on.
 const std::set<std::string> kNotAssets = {
     "leaderboard.json",
+    "-last.json",
+    "-best.json",
     "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
 };
 
