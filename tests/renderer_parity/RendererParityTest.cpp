@@ -26,6 +26,16 @@
 #include "engine/UserDefault.h"
 #include "engine/sdl/SdlRenderer.h"
 
+// Read only by the sanitizer runtime (./quorbly test --sanitize): what the X11, D-Bus and Mesa
+// libraries keep for the life of the process is theirs, not a leak of ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n"
+           "leak:libX11.so\n"
+           "leak:libGLX_mesa.so\n"
+           "leak:swrast_dri.so\n"
+           "leak:libLLVM\n";
+}
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -145,11 +155,9 @@ public:
         w.softwareRenderer = std::make_unique<engine::sdl::SdlRenderer>(std::move(sw));
     }
 
-    static void TearDownTestSuite() {
-        const bool started = windows() != nullptr;
-        windows().reset();
-        if (started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
+    // SDL's video stays up until the program ends: X11, D-Bus and Mesa keep a little memory for
+    // good, which the sanitizer can name only while their libraries are still loaded.
+    static void TearDownTestSuite() { windows().reset(); }
 
     void SetUp() override { ASSERT_TRUE(setupError().empty()) << setupError(); }
 
