@@ -54,8 +54,10 @@ protected:
     }
     /// A picture of the running screen, unless one of that name was kept already.
     void picture(const std::string& name) {
-        if (!std::filesystem::exists(std::filesystem::path(QUORBLY_SCREENS_DIR) / (name + ".png")))
+        if (!std::filesystem::exists(std::filesystem::path(QUORBLY_SCREENS_DIR) /
+                                     (name + ".png"))) {
             EXPECT_TRUE(game->picture(name)) << name;
+        }
     }
 
     std::filesystem::path dataFolder() const { return folder_ / "data"; }
