@@ -49,10 +49,18 @@ public:
 
     void startWithTarget(Node* target) override {
         IntervalAction::startWithTarget(target);
-        start_ = target->getPosition();
-        end_ = relative_ ? start_ + value_ : value_;
+        started_ = false;
     }
-    void update(float t) override { target_->setPosition(lerp(start_, end_, t)); }
+    void update(float t) override {
+        // The start is read on the first frame: a node placed right after its move was run
+        // (before it was on its way) moves from where it was placed.
+        if (!started_) {
+            start_ = target_->getPosition();
+            end_ = relative_ ? start_ + value_ : value_;
+            started_ = true;
+        }
+        target_->setPosition(lerp(start_, end_, t));
+    }
     std::shared_ptr<Action> clone() const override {
         return make<Move>(duration_, value_, relative_);
     }
@@ -60,6 +68,7 @@ public:
 private:
     Vec2 value_;
     bool relative_;
+    bool started_ = false;
     Vec2 start_, end_;
 };
 

@@ -112,6 +112,18 @@ TEST_F(ActionsTest, AMoveThenCallbackEndsOnTheFrameThatReachesItsDuration) {
     EXPECT_EQ(node->getPositionX(), 90);
 }
 
+TEST_F(ActionsTest, AMovePlacedBeforeItsFirstFrameStartsFromThePlaceGiven) {
+    // A display hero starts its jump when it is built, and its screen places it just after.
+    auto node = stagedNode();
+    node->runAction(
+        engine::sequence({engine::moveBy(0.3f, {0, 100}), engine::moveBy(0.3f, {0, -100})}));
+    node->setPosition(120, 120);
+    runner_.step(18);
+    EXPECT_EQ(node->getPosition(), (Vec2{120, 220}));
+    runner_.step(18);
+    EXPECT_EQ(node->getPosition(), (Vec2{120, 120})) << "back where it was placed";
+}
+
 TEST_F(ActionsTest, OneLongFrameRunsEveryStepAndCallbackOnceInOrder) {
     auto node = stagedNode();
     std::vector<std::string> log;

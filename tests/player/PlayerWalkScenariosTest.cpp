@@ -1,24 +1,34 @@
 // Scenarios beside the main line, each from an empty data folder through the real screens and
 // checked by what the player sees and what the record holds.
+#include "AchievementItem.h"
+#include "AchievementLayer.h"
+#include "CollectionItem.h"
+#include "CollectionLayer.h"
 #include "Dialog_BonusGem.h"
 #include "Dialog_GameplayFail.h"
 #include "Dialog_GameplaySuccess.h"
 #include "Dialog_Pause.h"
+#include "Entity_AllAchievement.h"
 #include "Physics_VorpelinWorld.h"
 #include "PlayerFixture.h"
+#include "SaloonItem.h"
+#include "SaloonLayer.h"
 #include "Scene_About.h"
 #include "Scene_Achievement.h"
 #include "Scene_Collection.h"
 #include "Scene_Gameplay.h"
 #include "Scene_Main.h"
+#include "Scene_Saloon.h"
 #include "Scene_Shop.h"
 #include "Scene_StageMap.h"
 #include "ShopItem.h"
 #include "ShopLayer.h"
 #include "Sprite_PowerUpIcon.h"
 #include "VorpelinHero.h"
+#include "VorpelinHeroWithoutBody.h"
 #include "ZBR_FacebookLeaderboard.h"
 #include "engine/Label.h"
+#include "engine/SpriteFrameCache.h"
 
 namespace player_test {
 namespace {
@@ -38,6 +48,58 @@ protected:
         Scene_Gameplay* gameplay = GameDriver::gameplay();
         if (!gameplay) throw player::Stuck("no gameplay screen");
         return *gameplay;
+    }
+
+    // Main menu's costume button, then the collection's first cell: the costume room on it.
+    Scene_Collection* toTheCollection() {
+        driver->tapOnMainMenu(*GameDriver::running<Scene_Main>()->getKostumButton());
+        driver->waitUntil([] { return GameDriver::running<Scene_Collection>() != nullptr; }, 5,
+                          "the collection");
+        driver->waitSeconds(0.5f);
+        driver->sight("collection");
+        return GameDriver::running<Scene_Collection>();
+    }
+    Scene_Saloon* toTheRoom(Scene_Collection& collection, int cell) {
+        driver->tap(*collection.getCards()->getItem(cell));
+        driver->waitUntil([] { return GameDriver::running<Scene_Saloon>() != nullptr; }, 5,
+                          "the costume room");
+        driver->closeTutorial();
+        driver->waitSeconds(0.5f);
+        return GameDriver::running<Scene_Saloon>();
+    }
+    // Buys the first card of an accessory tab; returns what it grants.
+    Entity_ShopItem buyFirstCardOfTab(Scene_Shop& shop, int tab) {
+        driver->tap(*shop.getTab(tab));
+        driver->waitSeconds(0.5f);
+        EXPECT_EQ(shop.getCurrentTab(), tab);
+        ShopItem* card = shop.getShopLayer()->getItem(0);
+        if (!card || !card->getShopData()) throw player::Stuck("no card on the tab");
+        const Entity_ShopItem bought = *card->getShopData();
+        driver->tap(*card->getBuyButton());
+        driver->waitSeconds(0.5f);
+        return bought;
+    }
+    template <class Screen>
+    void leaveBy(ClickSprite& back, const std::string& where) {
+        driver->tap(back);
+        driver->waitUntil([] { return GameDriver::running<Screen>() != nullptr; }, 5, where);
+        driver->waitSeconds(0.5f);
+    }
+    // The menu goes straight on to any achievement the walk earned on the way.
+    void backToTheMenu(ClickSprite& back) {
+        driver->tap(back);
+        driver->waitUntil(
+            [] {
+                return GameDriver::running<Scene_Main>() ||
+                       GameDriver::running<Scene_Achievement>();
+            },
+            5, "the menu");
+        driver->settleMainMenu();
+    }
+    static bool showsFrame(const engine::Sprite* part, const std::string& frame) {
+        return GameDriver::isShown(part) &&
+               part->isFrameDisplayed(
+                   engine::Director::instance().spriteFrameCache().getSpriteFrameByName(frame));
     }
 };
 
@@ -250,6 +312,169 @@ TEST_F(PlayerWalkScenario, AboutTheLeaderboardPanelAndTheDailyBonusOnTwoDays) {
     EXPECT_EQ(bonusDay, 2) << "the bonus dialog shows the second day";
     EXPECT_EQ(record()->bonusCount, 2);
     EXPECT_GT(record()->currentGem, gemsAfterFirstBonus);
+    EXPECT_TRUE(complaints.empty()) << complaints.front();
+}
+
+TEST_F(PlayerWalkScenario, TheCostumeRoomDressesAndActivatesTheHeroTheMenuThenShows) {
+    // A new player owns 5000 gems and gets the daily bonus: enough for a hat, no win needed.
+    startGame();
+    driver->reachMainMenu();
+    Scene_Main* menu = GameDriver::running<Scene_Main>();
+    EXPECT_FALSE(GameDriver::isShown(menu->getHero()->getTop())) << "a new hero wears nothing";
+
+    Scene_Collection* collection = toTheCollection();
+    EXPECT_TRUE(GameDriver::isShown(collection->getCards()->getItem(0)->getPlusSign()));
+    Scene_Saloon* room = toTheRoom(*collection, 0);
+    ASSERT_EQ(record()->savedMarbleCharacters.size(), 1u) << "the empty cell made a character";
+    EXPECT_TRUE(room->getShownList().empty()) << "no hat owned yet";
+    EXPECT_TRUE(GameDriver::isShown(room->getCardRow()->getEmptyNote()));
+    driver->sight("saloon-empty");
+
+    // The room's shop button; the hat bought on the shop's top tab.
+    driver->tap(*room->getShopButton());
+    driver->waitUntil([] { return GameDriver::running<Scene_Shop>() != nullptr; }, 5, "the shop");
+    driver->closeTutorial();
+    Scene_Shop* shop = GameDriver::running<Scene_Shop>();
+    const int gemsBefore = record()->currentGem;
+    const Entity_ShopItem hat = buyFirstCardOfTab(*shop, Scene_Saloon::kTabTop);
+    driver->sight("shop-tops");
+    ASSERT_TRUE(hat.accessory);
+    const Entity_Accessories bought = *hat.accessory;
+    EXPECT_EQ(record()->currentGem, gemsBefore - int(hat.gemPrice));
+    ASSERT_EQ(record()->accessoriesOfType(Entity_Accessories::Top).size(), 1u);
+    EXPECT_EQ(record()->accessoriesOfType(Entity_Accessories::Top)[0], bought);
+    leaveBy<Scene_Saloon>(*shop->getBackButton(), "the room again");
+
+    // Dressed with it, then made the hero of play.
+    room = GameDriver::running<Scene_Saloon>();
+    ASSERT_EQ(room->getShownList().size(), 1u) << "the bought hat on the top tab";
+    {
+        const engine::Size box = room->getPreview()->getParent()->getContentSize();
+        EXPECT_EQ(room->getPreview()->getPosition(), (engine::Vec2{box.width / 2, box.height / 2}))
+            << "the preview in the middle of its box";
+    }
+    SaloonItem* card = room->getCardRow()->getItem(0);
+    EXPECT_FALSE(GameDriver::isShown(card->getWornMark()));
+    driver->tap(*card);
+    const std::string hatFrame = "top_" + std::to_string(bought.aid) + ".png";
+    EXPECT_TRUE(GameDriver::isShown(room->getCardRow()->getItem(0)->getWornMark()));
+    EXPECT_TRUE(showsFrame(room->getPreview()->getTop(), hatFrame));
+    EXPECT_FALSE(room->getActivationSwitch()->getActiveIndex() == 1) << "not active yet";
+    driver->tap(*room->getActivationSwitch());
+    EXPECT_EQ(room->getActivationSwitch()->getActiveIndex(), 1);
+    driver->sight("saloon");
+    const auto character = record()->savedMarbleCharacters[0];
+    EXPECT_EQ(character->top, bought);
+    EXPECT_EQ(record()->activeCharacter, character);
+
+    // Back through the collection, whose cell shows it dressed and marked active.
+    leaveBy<Scene_Collection>(*room->getBackButton(), "the collection again");
+    collection = GameDriver::running<Scene_Collection>();
+    CollectionItem* cell = collection->getCards()->getItem(0);
+    EXPECT_TRUE(GameDriver::isShown(cell->getActiveMark()));
+    EXPECT_TRUE(showsFrame(cell->getPreview()->getTop(), hatFrame));
+    backToTheMenu(*collection->getBackButton());
+    menu = GameDriver::running<Scene_Main>();
+    EXPECT_TRUE(showsFrame(menu->getHero()->getTop(), hatFrame)) << "the menu's hero wears it";
+    driver->sight("main-dressed");
+
+    // And it is the record's: the next start shows the same hero.
+    startGame();
+    ASSERT_NE(record()->activeCharacter, nullptr);
+    EXPECT_EQ(record()->activeCharacter->top, bought);
+    ASSERT_EQ(record()->savedMarbleCharacters.size(), 1u);
+    EXPECT_EQ(record()->savedMarbleCharacters[0]->top, bought);
+    driver->reachMainMenu();
+    EXPECT_TRUE(showsFrame(GameDriver::running<Scene_Main>()->getHero()->getTop(), hatFrame));
+    EXPECT_TRUE(complaints.empty()) << complaints.front();
+}
+
+TEST_F(PlayerWalkScenario, TheCollectionShowsTheSavedCharacterAndTheAchievementsWhatTheWalkEarned) {
+    startGame();
+    driver->reachMainMenu();
+    // Spending gems in the shop earns the first achievement of the gems-spent page.
+    const Entity_AllAchievement& catalogue = *Entity_AllAchievement::getInstance();
+    const auto& all = catalogue.getAllAchievements();
+    const int spentPage = 5;
+    const Entity_Achievement* spender =
+        all.at(size_t(spentPage * AchievementLayer::kCardsPerPage)).get();
+    ASSERT_FALSE(spender->achieved);
+
+    driver->tapOnMainMenu(*GameDriver::running<Scene_Main>()->getShopButton());
+    driver->waitUntil([] { return GameDriver::running<Scene_Shop>() != nullptr; }, 5, "the shop");
+    driver->closeTutorial();
+    Scene_Shop* shop = GameDriver::running<Scene_Shop>();
+    // An eye dear enough for that achievement's first step.
+    driver->tap(*shop->getTab(Scene_Saloon::kTabEye));
+    driver->waitSeconds(0.5f);
+    Entity_ShopItem dearest;
+    ShopItem* dearestCard = nullptr;
+    for (int i = 0; i < ShopLayer::kCardCount; ++i) {
+        ShopItem* card = shop->getShopLayer()->getItem(i);
+        if (card && card->isVisible() && card->getShopData() &&
+            card->getShopData()->gemPrice >= float(spender->requirement) &&
+            card->getShopData()->gemPrice <= float(record()->currentGem)) {
+            dearest = *card->getShopData();
+            dearestCard = card;
+            break;
+        }
+    }
+    ASSERT_NE(dearestCard, nullptr) << "an eye dear enough on the first page";
+    driver->tap(*dearestCard->getBuyButton());
+    driver->waitSeconds(0.5f);
+    ASSERT_TRUE(dearest.accessory);
+    EXPECT_GE(record()->lifetimeGemSpent, spender->requirement);
+    EXPECT_TRUE(spender->achieved) << "earned by the purchase";
+    backToTheMenu(*shop->getBackButton());  // the new-achievement walk on the way
+
+    // The collection: a new cell dressed with the eye shows in its place.
+    Scene_Collection* collection = toTheCollection();
+    Scene_Saloon* room = toTheRoom(*collection, 0);
+    driver->tap(*room->getTabSwitch(Scene_Saloon::kTabEye));
+    driver->waitSeconds(0.5f);
+    ASSERT_EQ(room->getShownList().size(), 1u);
+    driver->tap(*room->getCardRow()->getItem(0));
+    leaveBy<Scene_Collection>(*room->getBackButton(), "the collection again");
+    collection = GameDriver::running<Scene_Collection>();
+    driver->sight("collection-saved");
+    ASSERT_EQ(record()->savedMarbleCharacters.size(), 1u);
+    CollectionItem* saved = collection->getCards()->getItem(0);
+    ASSERT_NE(saved->getCell(), nullptr);
+    EXPECT_EQ(saved->getCell()->character, record()->savedMarbleCharacters[0]);
+    EXPECT_FALSE(GameDriver::isShown(saved->getPlusSign()));
+    EXPECT_TRUE(showsFrame(saved->getPreview()->getEye(),
+                           "eye_" + std::to_string(dearest.accessory->aid) + ".png"));
+    EXPECT_FALSE(GameDriver::isShown(saved->getActiveMark())) << "not made active";
+    EXPECT_TRUE(GameDriver::isShown(collection->getCards()->getItem(1)->getPlusSign()));
+    backToTheMenu(*collection->getBackButton());
+
+    // The achievements from page 0, swiped on to the gems-spent page.
+    driver->tapOnMainMenu(*GameDriver::running<Scene_Main>()->getAchievementButton());
+    driver->waitUntil([] { return GameDriver::running<Scene_Achievement>() != nullptr; }, 5,
+                      "the achievements");
+    Scene_Achievement* achievements = GameDriver::running<Scene_Achievement>();
+    driver->waitUntil([achievements] { return !achievements->getGrid()->isBusy(); }, 5,
+                      "the achievement cards to settle");
+    EXPECT_EQ(achievements->getMode(), 0) << "nothing new waits any more";
+    AchievementItem* first = achievements->getCards()->getItem(0);
+    for (int page = 1; page <= spentPage; ++page) {
+        EXPECT_NE(first->getAchievement(), spender) << "page " << page - 1;
+        driver->drag({800, 300}, {300, 300});
+        driver->waitUntil([achievements] { return !achievements->getGrid()->isBusy(); }, 5,
+                          "the next page");
+        EXPECT_EQ(achievements->getGrid()->getPage(), page);
+    }
+    driver->sight("achievements-unlocked");
+    EXPECT_EQ(first->getAchievement(), spender);
+    EXPECT_EQ(first->getTitle()->getString(), spender->name);
+    EXPECT_EQ(first->getTitle()->getColor(), AchievementItem::kUnlockedInk);
+    EXPECT_FALSE(GameDriver::isShown(first->getLock()));
+    EXPECT_TRUE(GameDriver::isShown(first->getIcon()));
+    EXPECT_EQ(achievements->getProgressLabel()->getString(),
+              std::to_string(record()->lifetimeGemSpent));
+    AchievementItem* locked = achievements->getCards()->getItem(4);
+    EXPECT_EQ(locked->getTitle()->getString(), "Achievement Locked") << "the last step is far";
+    EXPECT_TRUE(GameDriver::isShown(locked->getLock()));
     EXPECT_TRUE(complaints.empty()) << complaints.front();
 }
 
