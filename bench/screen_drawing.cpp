@@ -6,10 +6,8 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
-#include <thread>
 
 #include "Entity_AllAchievement.h"
 #include "Entity_UserData.h"
@@ -18,7 +16,6 @@
 #include "Util_SoundManager.h"
 #include "engine/Director.h"
 #include "engine/Headless.h"
-#include "engine/TextureCache.h"
 #include "engine/UserDefault.h"
 #include "engine/sdl/SdlHandles.h"
 #include "engine/sdl/SdlRenderer.h"
@@ -34,11 +31,7 @@ void resetSingletons() {
 }
 
 void run(engine::HeadlessRunner& runner, float seconds) {
-    for (int frame = 0; frame < int(seconds * 60); ++frame) {
-        if (engine::Director::instance().textureCache().pendingLoads() > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        runner.step();
-    }
+    runner.step(int(seconds * 60));
 }
 
 // Older trees load a level without choosing its stage; the benchmark builds against them too.

@@ -73,7 +73,7 @@ void Director::reset(const Config& config) {
     files_ = std::move(files);
     if (!config.assetRoot.empty()) files_->setAssetRoot(config.assetRoot);
     files_->setWritablePath(dataFolder);
-    textures_ = std::make_unique<TextureCache>(*files_);
+    textures_ = std::make_unique<TextureCache>(*files_, config.textureLoading);
     frames_cache_ = std::make_unique<SpriteFrameCache>(*files_, *textures_);
     settings_ = std::make_unique<UserDefault>(dataFolder / "settings.json");
     audio_ = std::make_unique<SilentAudio>();

@@ -21,6 +21,7 @@
 #include "engine/Geometry.h"
 #include "engine/Layer.h"
 #include "engine/Navigation.h"
+#include "engine/TextureCache.h"
 #include "engine/Touch.h"
 
 namespace engine {
@@ -30,7 +31,6 @@ class FileUtils;
 class Renderer;
 class Scheduler;
 class SpriteFrameCache;
-class TextureCache;
 class UserDefault;
 
 /// Where the design area lands in the window's pixels (show-all: uniform scale, bands on the
@@ -50,6 +50,8 @@ public:
         std::filesystem::path assetRoot;
         std::filesystem::path dataFolder;
         std::shared_ptr<Clock> clock;  ///< null: the system clock
+        /// Headless runs and the browser decode on the main thread: see TextureLoading.
+        TextureLoading textureLoading = TextureLoading::Background;
     };
     void reset(const Config& config);
 

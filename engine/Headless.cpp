@@ -32,7 +32,8 @@ HeadlessRunner::HeadlessRunner(const std::filesystem::path& dataFolder,
     : clock_(std::make_shared<VirtualClock>()) {
     emptyFolder(dataFolder);
     if (assetRoot.empty()) assetRoot = assetRootFromEnvironment();
-    Director::instance().reset({assetRoot, dataFolder, clock_});
+    // Frames on a virtual clock take no real time: loads must not depend on it either.
+    Director::instance().reset({assetRoot, dataFolder, clock_, TextureLoading::EachFrame});
 }
 
 HeadlessRunner::~HeadlessRunner() {

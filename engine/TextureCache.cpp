@@ -25,7 +25,8 @@ struct TextureCache::Job {
     TexturePtr texture;
 };
 
-TextureCache::TextureCache(const FileUtils& files) : files_(files) {}
+TextureCache::TextureCache(const FileUtils& files, TextureLoading loading)
+    : files_(files), loading_(loading) {}
 
 TextureCache::~TextureCache() {
     {
@@ -57,6 +58,7 @@ void TextureCache::addImageAsync(const std::string& name, Completion done) {
     {
         std::lock_guard lock(mutex_);
         jobs_.push_back(std::move(job));
+        if (loading_ == TextureLoading::EachFrame) return;
         if (!worker_.joinable()) worker_ = std::thread([this] { workerLoop(); });
     }
     wake_.notify_one();
@@ -75,17 +77,39 @@ void TextureCache::workerLoop() {
         std::shared_ptr<Job> job = *next;
         job->state = Job::State::Decoding;
         lock.unlock();
-        ByteBuffer bytes = files_.getDataFromFile(job->key);
-        TexturePtr texture = bytes.empty() ? nullptr : Texture::fromEncoded(bytes, job->key);
-        // Decoding is what this thread is for: the screen that asked will draw it.
-        if (texture) texture->pixels();
+        TexturePtr texture = decode(job->key);
         lock.lock();
         job->texture = std::move(texture);
         job->state = Job::State::Ready;
     }
 }
 
+TexturePtr TextureCache::decode(const std::string& key) const {
+    ByteBuffer bytes = files_.getDataFromFile(key);
+    TexturePtr texture = bytes.empty() ? nullptr : Texture::fromEncoded(bytes, key);
+    // Decoding is what a load is for: the screen that asked will draw it.
+    if (texture) texture->pixels();
+    return texture;
+}
+
+// A fixed amount of work per frame, so the frame a load completes in is the same on every run.
+void TextureCache::decodeOneOnThisThread() {
+    std::shared_ptr<Job> job;
+    {
+        std::lock_guard lock(mutex_);
+        auto next = std::find_if(jobs_.begin(), jobs_.end(),
+                                 [](const auto& job) { return job->state == Job::State::Queued; });
+        if (next == jobs_.end()) return;
+        job = *next;
+    }
+    TexturePtr texture = decode(job->key);
+    std::lock_guard lock(mutex_);
+    job->texture = std::move(texture);
+    job->state = Job::State::Ready;
+}
+
 void TextureCache::deliverCompletions() {
+    if (loading_ == TextureLoading::EachFrame) decodeOneOnThisThread();
     // Loads asked for by these completions wait for the next delivery, so a chain of cached
     // textures advances one step per frame like any other load.
     size_t deliverable;

@@ -1,7 +1,8 @@
 #pragma once
-// Textures by asset name. Asynchronous loads decode on one background thread; their completions
-// run on the main thread between frames (see Director::mainLoop), one at a time, in the order the
-// loads were asked for.
+// Textures by asset name. Asynchronous loads decode on one background thread, or, where frames
+// must come out the same on every run (headless) or there are no threads (the browser), on the
+// main thread, one image per delivery. Either way their completions run on the main thread
+// between frames (see Director::mainLoop), one at a time, in the order the loads were asked for.
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -16,11 +17,18 @@ namespace engine {
 
 class FileUtils;
 
+/// Where asynchronous loads decode.
+enum class TextureLoading {
+    Background,  ///< on the loader thread; a load completes when it is done, in real time
+    EachFrame,   ///< on the main thread, one image per delivery; no thread is ever started
+};
+
 class TextureCache {
 public:
     using Completion = std::function<void(TexturePtr)>;
 
-    explicit TextureCache(const FileUtils& files);
+    explicit TextureCache(const FileUtils& files,
+                          TextureLoading loading = TextureLoading::Background);
     ~TextureCache();
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
@@ -39,15 +47,20 @@ public:
     void removeAllTextures();
 
     /// Runs the completions of finished asynchronous loads, in order. Called by the director.
+    /// With TextureLoading::EachFrame it first decodes the oldest waiting image, if any.
     void deliverCompletions();
+    TextureLoading loading() const { return loading_; }
     /// Loads still queued or waiting for delivery.
     size_t pendingLoads() const;
 
 private:
     struct Job;
     void workerLoop();
+    TexturePtr decode(const std::string& key) const;
+    void decodeOneOnThisThread();
 
     const FileUtils& files_;
+    const TextureLoading loading_;
     std::map<std::string, TexturePtr> textures_;
 
     mutable std::mutex mutex_;

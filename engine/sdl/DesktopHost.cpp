@@ -152,6 +152,8 @@ bool DesktopHost::open() {
     if (options_.headless) {
         virtualClock_ = std::make_shared<VirtualClock>();
         config.clock = virtualClock_;
+        // Frame-exact runs: a load completes at a fixed frame, not when a thread is done.
+        config.textureLoading = TextureLoading::EachFrame;
     }
     director.reset(config);
 

@@ -204,6 +204,39 @@ TEST_F(TextureCacheTest, AsyncCompletionsRunOnTheMainThreadInRequestOrder) {
     EXPECT_EQ(cache.getTextureForKey("small0.png"), completed[1].texture) << "loads are cached";
 }
 
+size_t threadsOfThisProcess() {
+    size_t threads = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/task")) ++threads;
+    return threads;
+}
+
+TEST_F(TextureCacheTest, EachFrameLoadingDecodesOneImagePerDeliveryWithoutAThread) {
+    writeSlowImage("slow.png");
+    const size_t threadsBefore = threadsOfThisProcess();
+    engine::TextureCache cache(files, engine::TextureLoading::EachFrame);
+    TexturePtr cached = cache.addImage("small3.png");
+    std::vector<std::string> completed;
+    const std::vector<std::string> requests = {"slow.png", "small0.png", "missing.png",
+                                               "small3.png", "small1.png"};
+    for (const auto& name : requests) {
+        cache.addImageAsync(name, [&completed, name](TexturePtr) { completed.push_back(name); });
+    }
+    LogCapture log;
+    // However long a picture takes, one decode per delivery; a cached one rides along with the
+    // decode before it.
+    const size_t completedAfterDelivery[] = {1, 2, 4, 5};
+    for (size_t delivery = 0; delivery < std::size(completedAfterDelivery); ++delivery) {
+        EXPECT_EQ(threadsOfThisProcess(), threadsBefore) << "delivery " << delivery;
+        cache.deliverCompletions();
+        EXPECT_EQ(completed.size(), completedAfterDelivery[delivery]) << "delivery " << delivery;
+    }
+    EXPECT_EQ(completed, requests);
+    EXPECT_EQ(cache.pendingLoads(), 0u);
+    EXPECT_EQ(threadsOfThisProcess(), threadsBefore) << "no loader thread was started";
+    EXPECT_EQ(cache.getTextureForKey("slow.png")->width(), 1400);
+    EXPECT_TRUE(log.mentions("missing.png"));
+}
+
 TEST_F(TextureCacheTest, ACachedTextureCompletesAtTheNextDeliveryOneStepPerDelivery) {
     engine::TextureCache cache(files);
     cache.addImage("small0.png");

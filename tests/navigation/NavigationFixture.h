@@ -3,9 +3,7 @@
 // frames until something happens.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
-#include <thread>
 
 #include "Entity_AllAchievement.h"
 #include "Entity_UserData.h"
@@ -14,7 +12,6 @@
 #include "Util_SoundManager.h"
 #include "engine/Director.h"
 #include "engine/Headless.h"
-#include "engine/TextureCache.h"
 #include "engine/UserDefault.h"
 
 namespace navigation_test {
@@ -53,13 +50,7 @@ protected:
         return dynamic_cast<T*>(scene->getChildren().front().get());
     }
 
-    /// One frame; while pictures decode on the loader thread it also gives that thread real
-    /// time, since virtual frames take next to none.
-    void frame() {
-        if (engine::Director::instance().textureCache().pendingLoads() > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        runner.step();
-    }
+    void frame() { runner.step(); }
 
     /// Runs frames until `done` holds or `seconds` of game time have passed; tells whether it
     /// held.

@@ -5,11 +5,9 @@
 // Needs an X display: ctest runs this program under its own Xvfb (with-xvfb.sh).
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
-#include <thread>
 
 #include "Entity_AllAchievement.h"
 #include "Entity_UserData.h"
@@ -171,14 +169,7 @@ public:
 
     static Util_SceneController* controller() { return Util_SceneController::getInstance(); }
 
-    /// Runs `seconds` of frames; pictures that decode on the loader thread get real time too.
-    void run(float seconds) {
-        for (int frame = 0; frame < int(seconds * 60); ++frame) {
-            if (engine::Director::instance().textureCache().pendingLoads() > 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            runner_.step();
-        }
-    }
+    void run(float seconds) { runner_.step(int(seconds * 60)); }
     engine::HeadlessRunner& runner() { return runner_; }
 
     void drawBothAndCompare() {

@@ -6,7 +6,6 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
-#include "engine/TextureCache.h"
 #include "engine/sdl/DesktopHost.h"
 #include "tools/player/GameDriver.h"
 
@@ -21,7 +20,6 @@ public:
     explicit VirtualFrames(engine::sdl::DesktopHost& host) : host_(host) {}
     bool frame() override {
         if (host_.framesRun() >= host_.headlessFrameLimit()) return false;
-        if (engine::Director::instance().textureCache().pendingLoads() > 0) SDL_Delay(1);
         host_.runHeadlessFrame(false);
         return !engine::Director::instance().isEnding();
     }

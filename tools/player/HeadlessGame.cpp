@@ -2,16 +2,12 @@
 
 #include <unistd.h>
 
-#include <chrono>
-#include <thread>
-
 #include "Entity_AllAchievement.h"
 #include "Entity_UserData.h"
 #include "GlobalVariable.h"
 #include "Util_SceneController.h"
 #include "Util_SoundManager.h"
 #include "engine/Director.h"
-#include "engine/TextureCache.h"
 
 namespace player {
 
@@ -51,9 +47,6 @@ bool HeadlessGame::start() {
 }
 
 bool HeadlessGame::frame() {
-    // Pictures decode on the loader thread, which needs real time; virtual frames take none.
-    if (engine::Director::instance().textureCache().pendingLoads() > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     host_->runHeadlessFrame(false);
     return !engine::Director::instance().isEnding();
 }
