@@ -23,6 +23,8 @@ struct AimNoise {
 // The tool's own generator: the game's drand48 stream, which scatters the gems, stays untouched.
 class NoisyAim {
 public:
+    static constexpr float kBombTapSteps = 4;  // about 70 ms of a person's reaction, as σ
+
     NoisyAim(AimNoise noise, unsigned long seed) : noise_(noise), random_(seed) {}
 
     Shot wobble(Shot intended) {
@@ -32,6 +34,12 @@ public:
         intended.angleDegrees += noise_.angleDegrees * angle;
         // a drag has a length however badly it is judged
         intended.dragLength *= std::max(0.2f, 1.0f + noise_.strength * strength);
+        if (intended.powerUp == 4) {
+            // the tap that drops the bomb comes a little early or late (drawn only for the bomb,
+            // so plain levels see the same wobbles as before)
+            const float late = gauss(random_) * kBombTapSteps;
+            intended.bombAfterSteps = std::max(1, intended.bombAfterSteps + int(std::lround(late)));
+        }
         return intended;
     }
 
@@ -43,11 +51,20 @@ private:
 // Picks the next intended shot given the shots already fired (as they were really fired).
 using Planner = std::function<Shot(const std::vector<Shot>& fired)>;
 
-// The coarse grid the model chooses from: far fewer shots than the exact solver tries.
-inline std::vector<Shot> modelShots() {
+// The coarse grid the model chooses from: far fewer shots than the exact solver tries. With a
+// power-up in hand the same directions may also be tried with it armed (the bomb dropped early
+// or late in the shot).
+inline std::vector<Shot> modelShots(int powerUp = 0) {
     std::vector<Shot> shots;
     for (int a = 0; a < 16; ++a) {
         for (float length : {60.0f, 100.0f, 160.0f}) shots.push_back({a * 22.5f, length});
+    }
+    if (powerUp == 0) return shots;
+    for (int bombAfter : powerUp == 4 ? std::vector<int>{15, 40} : std::vector<int>{0}) {
+        for (int a = 0; a < 16; ++a) {
+            for (float length : {100.0f, 160.0f})
+                shots.push_back({a * 22.5f, length, powerUp, bombAfter});
+        }
     }
     return shots;
 }
@@ -56,12 +73,16 @@ inline std::vector<Shot> modelShots() {
 // times with the aim's wobble, and the shot with the best average is taken. A shot that wins
 // counts most, then what it saves; losing the hero in a pit costs as much as a win brings; among
 // equals, the shot that leaves the hero nearest a marble. `samples` counts the wobbled tries.
+// `powerUp` (0 none) is one the player holds for the attempt: it may be armed once, and is
+// taken only when it scores better than every plain shot, since a power-up costs gems.
 inline Planner greedyPlanner(const PlayFactory& factory, AimNoise noise, int samples,
-                             unsigned long seed) {
+                             unsigned long seed, int powerUp = 0) {
     return [=](const std::vector<Shot>& fired) {
         // the same board gives the same plan, whoever asks
         NoisyAim imagined(noise, seed + fired.size());
-        const std::vector<Shot> grid = modelShots();
+        const bool spent = std::any_of(fired.begin(), fired.end(),
+                                       [](const Shot& shot) { return shot.powerUp != 0; });
+        const std::vector<Shot> grid = modelShots(spent ? 0 : powerUp);
         Shot best = grid.front();
         double bestScore = -std::numeric_limits<double>::infinity();
         for (const Shot& candidate : grid) {
@@ -122,6 +143,7 @@ struct Difficulty {
     double threeStarRate = 0;   // of all attempts
     double pitDeathRate = 0;    // of all attempts
     int solverShots = 0;        // the recorded exact solution's shots, 0 when none
+    int powerUp = 0;            // the one the model held, 0 when none
 };
 
 inline Difficulty summarise(int level, const std::vector<AttemptResult>& attempts,

@@ -17,6 +17,7 @@ struct Node {
     int savedValue = 0;
     int marblesLeft = 0;
     engine::Vec2 heroRest;
+    int armed = 0;  // shots with a power-up so far
 };
 
 // What a worker sends back about one candidate.
@@ -53,7 +54,7 @@ Trial playSequence(const PlayFactory& factory, const std::vector<Shot>& prefix, 
 
 // Boards that differ only by a few points of hero position are the same board for the beam.
 auto boardKey(const Node& node) {
-    return std::make_tuple(node.marblesLeft, node.savedValue,
+    return std::make_tuple(node.marblesLeft, node.savedValue, node.armed,
                            int(std::lround(node.heroRest.x / 60)),
                            int(std::lround(node.heroRest.y / 60)));
 }
@@ -71,7 +72,24 @@ std::vector<Node> keepBest(std::vector<Node> children, int width) {
     return kept;
 }
 
+// Most marbles saved, then most points, then fewest shots.
+void noteBest(SearchBest& best, const Node& node) {
+    const int saved = best.marbles - node.marblesLeft;
+    const int score = 100 + node.savedValue - 10 * int(node.shots.size());
+    const bool better = best.shots.empty() || saved > best.marblesSaved ||
+                        (saved == best.marblesSaved && score > best.score);
+    if (!better) return;
+    best.shots = node.shots;
+    best.marblesSaved = saved;
+    best.score = score;
+}
+
 }  // namespace
+
+int armedShots(const std::vector<Shot>& shots) {
+    return int(std::count_if(shots.begin(), shots.end(),
+                             [](const Shot& shot) { return shot.powerUp != 0; }));
+}
 
 std::vector<Shot> candidateShots(const SearchOptions& options) {
     std::vector<Shot> shots;
@@ -79,31 +97,41 @@ std::vector<Shot> candidateShots(const SearchOptions& options) {
     for (int a = 0; a < options.angleSteps; ++a) {
         for (float length : options.dragLengths) shots.push_back({a * turn, length});
     }
-    if (!options.powerUps) return shots;
-    // power-ups on a coarser grid: each armed shot costs a power-up, so they are a last resort
-    const std::vector<std::pair<int, int>> armed{{1, 0}, {2, 0}, {3, 0}, {4, 12}, {4, 30}};
-    for (auto [powerUp, bombAfter] : armed) {
-        for (int a = 0; a < options.angleSteps; a += 2) {
-            for (float length : {100.0f, 180.0f})
-                shots.push_back({a * turn, length, powerUp, bombAfter});
+    // a coarser grid by default: each armed shot costs a power-up, so they are a last resort
+    const int angleStride = options.fullArmedGrid ? 1 : 2;
+    const std::vector<float> lengths = options.fullArmedGrid ? std::vector<float>{75, 100, 130, 180}
+                                                             : std::vector<float>{100, 180};
+    const std::vector<int> bombDelays =
+        options.fullArmedGrid ? std::vector<int>{8, 16, 30, 50, 80} : std::vector<int>{12, 30};
+    for (int powerUp : options.powerUps) {
+        for (int bombAfter : powerUp == 4 ? bombDelays : std::vector<int>{0}) {
+            for (int a = 0; a < options.angleSteps; a += angleStride) {
+                for (float length : lengths)
+                    shots.push_back({a * turn, length, powerUp, bombAfter});
+            }
         }
     }
     return shots;
 }
 
-SearchReport searchWin(const PlayFactory& factory, const SearchOptions& options) {
+SearchReport searchWin(const PlayFactory& factory, const SearchOptions& options, int marbles) {
     const auto started = std::chrono::steady_clock::now();
     auto elapsed = [&] {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     };
     SearchReport report;
+    report.best.marbles = marbles;
     const std::vector<Shot> candidates = candidateShots(options);
     std::vector<Node> beam{Node{}};
     for (int depth = 1; depth <= options.maxShots && !beam.empty(); ++depth) {
+        report.depthReached = depth;
         const size_t count = beam.size() * candidates.size();
         std::function<Trial(size_t)> job = [&](size_t i) {
-            return playSequence(factory, beam[i / candidates.size()].shots,
-                                candidates[i % candidates.size()]);
+            const Node& parent = beam[i / candidates.size()];
+            const Shot& last = candidates[i % candidates.size()];
+            // the player has no more of it: not played, reported as a death so it is dropped
+            if (last.powerUp != 0 && parent.armed >= options.powerUpUses) return Trial{1};
+            return playSequence(factory, parent.shots, last);
         };
         const std::vector<Trial> trials = forkMap(count, options.workers, job);
         std::vector<Node> children;
@@ -113,11 +141,14 @@ SearchReport searchWin(const PlayFactory& factory, const SearchOptions& options)
             report.stepsSimulated += trial.steps;
             if (trial.heroDead) continue;
             const Node& parent = beam[i / candidates.size()];
+            const Shot& last = candidates[i % candidates.size()];
             Node child{parent.shots,
                        parent.savedValue + trial.savedValue,
                        trial.marblesLeft,
-                       {trial.heroX, trial.heroY}};
-            child.shots.push_back(candidates[i % candidates.size()]);
+                       {trial.heroX, trial.heroY},
+                       parent.armed + (last.powerUp != 0 ? 1 : 0)};
+            child.shots.push_back(last);
+            noteBest(report.best, child);
             if (trial.won && !report.shots) report.shots = child.shots;
             children.push_back(std::move(child));
         }

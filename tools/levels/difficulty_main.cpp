@@ -2,7 +2,9 @@
 // reports how hard each is for a person, as a table and a chart.
 //   quorbly_level_difficulty --assets DIR --solutions DIR [--levels 1-80] [--workers N]
 //       [--attempts N] [--seed S] [--angle-noise DEG] [--strength-noise FRACTION]
-//       [--plan-samples N] [--plot PNG]
+//       [--plan-samples N] [--plot PNG] [--power-ups solution|off]
+// On a level whose recorded win arms a power-up the model holds one of it for each attempt
+// and may arm it before any shot, as a player who owns it (or was offered it) would.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -12,6 +14,7 @@
 #include "ForkPool.h"
 #include "LevelToolOptions.h"
 #include "PlayerModel.h"
+#include "PowerUpNames.h"
 #include "ToolSession.h"
 
 namespace {
@@ -26,6 +29,7 @@ struct Options : levels::LevelToolOptions {
     levels::AimNoise noise{2.5f, 0.05f};
     int planSamples = 3;  // imagined wobbles per candidate shot
     std::filesystem::path plot;
+    bool powerUps = true;  // the model holds the power-up its level's recorded win uses
 };
 
 std::optional<Options> parseOptions(int argc, char** argv) {
@@ -48,6 +52,9 @@ std::optional<Options> parseOptions(int argc, char** argv) {
                 options.planSamples = std::max(0, std::atoi(value));
             } else if (arg == "--plot") {
                 options.plot = value;
+            } else if (arg == "--power-ups" &&
+                       (value == std::string("off") || value == std::string("solution"))) {
+                options.powerUps = value == std::string("solution");
             } else {
                 return false;
             }
@@ -74,15 +81,22 @@ std::optional<levels::Difficulty> measure(levels::PlaySession& session, const Op
     levels::PlayFactory factory = [&] {
         return std::make_unique<levels::WorldPlay>(session, gemSeed);
     };
+    int powerUp = 0;
+    if (solution && options.powerUps) {
+        for (const auto& shot : solution->shots)
+            if (shot.powerUp != 0) powerUp = shot.powerUp;
+    }
     const levels::Planner planner =
-        levels::greedyPlanner(factory, options.noise, options.planSamples, options.seed);
+        levels::greedyPlanner(factory, options.noise, options.planSamples, options.seed, powerUp);
     std::function<levels::AttemptResult(size_t)> job = [&](size_t i) {
         levels::NoisyAim aim(options.noise, attemptSeed(options.seed, number, i));
         return levels::playAttempt(factory, planner, aim, options.maxShots);
     };
     const auto attempts = levels::forkMap(size_t(options.attempts), options.workers, job);
-    return levels::summarise(number, attempts, level->threeStarScore(),
-                             solution ? int(solution->shots.size()) : 0);
+    auto difficulty = levels::summarise(number, attempts, level->threeStarScore(),
+                                        solution ? int(solution->shots.size()) : 0);
+    difficulty.powerUp = powerUp;
+    return difficulty;
 }
 
 }  // namespace
@@ -93,7 +107,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "usage: %s --assets DIR --solutions DIR [--levels 1-80] [--workers N] "
                      "[--attempts N] [--seed S] [--angle-noise DEG] [--strength-noise FRACTION] "
-                     "[--plan-samples N] [--plot PNG]\n",
+                     "[--plan-samples N] [--plot PNG] [--power-ups solution|off]\n",
                      argv[0]);
         return 2;
     }
@@ -103,8 +117,9 @@ int main(int argc, char** argv) {
                 options->noise.angleDegrees, options->noise.strength * 100, options->attempts,
                 options->seed);
     std::printf(
-        "| level | win rate | mean shots to win | three stars | pit deaths | solver shots |\n");
-    std::printf("|---:|---:|---:|---:|---:|---:|\n");
+        "| level | win rate | mean shots to win | three stars | pit deaths | solver shots | "
+        "power-up |\n");
+    std::printf("|---:|---:|---:|---:|---:|---:|---|\n");
     std::vector<levels::Difficulty> table;
     int failures = 0;
     for (int number : options->levels) {
@@ -114,9 +129,10 @@ int main(int argc, char** argv) {
             continue;
         }
         table.push_back(*d);
-        std::printf("| %d | %.0f%% | %.2f | %.0f%% | %.0f%% | %d |\n", d->level, d->winRate * 100,
-                    d->meanShotsToWin, d->threeStarRate * 100, d->pitDeathRate * 100,
-                    d->solverShots);
+        std::printf("| %d | %.0f%% | %.2f | %.0f%% | %.0f%% | %d | %s |\n", d->level,
+                    d->winRate * 100, d->meanShotsToWin, d->threeStarRate * 100,
+                    d->pitDeathRate * 100, d->solverShots,
+                    d->powerUp ? levels::powerUpName(d->powerUp).c_str() : "-");
         std::fflush(stdout);
     }
     if (!options->plot.empty()) {

@@ -1,6 +1,10 @@
 // Finds and records a winning shot sequence for each level, playing the game's own board.
 //   quorbly_level_solver --assets DIR --solutions DIR [--levels 1-80] [--workers N]
+//       [--power-up NAME [--uses N] [--prove-need]]
 //   quorbly_level_solver --assets DIR --bench [--workers N]
+// --power-up searches with that power-up armable before any shot, as the gameplay screen arms
+// it from its icon while the board is at rest, and records the win with it; --prove-need also
+// searches the same grids without any power-up and prints both results side by side.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -11,6 +15,7 @@
 
 #include "ForkPool.h"
 #include "LevelToolOptions.h"
+#include "PowerUpNames.h"
 #include "ShotSearch.h"
 #include "ToolSession.h"
 
@@ -20,6 +25,9 @@ struct Options : levels::LevelToolOptions {
     int workers = 1;
     bool bench = false;
     bool keepBetter = true;  // an existing solution with fewer shots stays
+    int powerUp = 0;         // the power-up the win is searched with
+    int uses = 1;            // how many of it the player owns: a fresh record holds one
+    bool proveNeed = false;
 };
 
 std::optional<Options> parseOptions(int argc, char** argv) {
@@ -33,6 +41,13 @@ std::optional<Options> parseOptions(int argc, char** argv) {
                 options.bench = true;
             } else if (arg == "--replace") {
                 options.keepBetter = false;
+            } else if (arg == "--power-up" && i + 1 < argc) {
+                options.powerUp = levels::powerUpFromName(argv[++i]);
+                if (options.powerUp <= 0) return false;
+            } else if (arg == "--uses" && i + 1 < argc) {
+                options.uses = std::max(1, std::atoi(argv[++i]));
+            } else if (arg == "--prove-need") {
+                options.proveNeed = true;
             } else {
                 return false;
             }
@@ -41,6 +56,7 @@ std::optional<Options> parseOptions(int argc, char** argv) {
     if (!read) return std::nullopt;
     if (options.assets.empty() || (!options.bench && options.solutions.empty()))
         return std::nullopt;
+    if (options.proveNeed && options.powerUp == 0) return std::nullopt;
     return options;
 }
 
@@ -78,7 +94,9 @@ void benchLevel(levels::PlaySession& session, int level, int workers) {
 }
 
 // The searches tried in turn, each wider than the one before, until a win good enough is found.
-std::vector<levels::SearchOptions> escalation(int workers) {
+// With `powerUp` every search may arm it, on the full grid; without, only the last one may arm
+// any, as a last resort.
+std::vector<levels::SearchOptions> escalation(int workers, int powerUp, int uses) {
     levels::SearchOptions quick;
     quick.workers = workers;
     quick.beamWidth = 4;
@@ -87,13 +105,98 @@ std::vector<levels::SearchOptions> escalation(int workers) {
     wide.beamWidth = 10;
     wide.maxShots = 12;
     wide.angleSteps = 120;
+    if (powerUp != 0) {
+        for (auto* search : {&quick, &wide}) {
+            search->powerUps = {powerUp};
+            search->powerUpUses = uses;
+            search->fullArmedGrid = true;
+        }
+        return {quick, wide};
+    }
     levels::SearchOptions armed = wide;
-    armed.powerUps = true;
+    armed.powerUps = {1, 2, 3, 4};
     return {quick, wide, armed};
 }
 
 int pitsOf(const Entity_Level& level) {
     return int(level.pits.size());
+}
+
+// What the escalation found: the shortest win, else the furthest it got, and what it cost.
+struct Outcome {
+    std::optional<std::vector<levels::Shot>> win;
+    levels::SearchBest best;
+    long shotsSimulated = 0;
+    int deepest = 0;
+    double seconds = 0;
+};
+
+Outcome runSearches(const levels::PlayFactory& factory,
+                    const std::vector<levels::SearchOptions>& searches, const Entity_Level& level) {
+    Outcome outcome;
+    const auto start = std::chrono::steady_clock::now();
+    for (const auto& search : searches) {
+        auto report = levels::searchWin(factory, search, int(level.marbles.size()));
+        outcome.shotsSimulated += report.shotsSimulated;
+        outcome.deepest = std::max(outcome.deepest, report.depthReached);
+        if (report.shots && (!outcome.win || report.shots->size() < outcome.win->size()))
+            outcome.win = report.shots;
+        const auto& best = report.best;
+        if (outcome.best.shots.empty() || best.marblesSaved > outcome.best.marblesSaved ||
+            (best.marblesSaved == outcome.best.marblesSaved && best.score > outcome.best.score))
+            outcome.best = best;
+        // three stars needs no more shots than pits: look further only when short of that
+        if (outcome.win && int(outcome.win->size()) <= pitsOf(level)) break;
+    }
+    outcome.seconds = secondsSince(start);
+    return outcome;
+}
+
+std::string describe(const std::vector<levels::Shot>& shots) {
+    std::string text;
+    for (const auto& shot : shots) {
+        char part[96];
+        std::snprintf(part, sizeof part, "%s%.0f deg/%.0f", text.empty() ? "" : ", ",
+                      shot.angleDegrees, shot.dragLength);
+        text += part;
+        if (shot.powerUp != 0) text += " " + levels::powerUpName(shot.powerUp);
+        if (shot.powerUp == 4) text += " @" + std::to_string(shot.bombAfterSteps);
+    }
+    return text;
+}
+
+void printOutcomeRow(const char* search, const Outcome& outcome, int marbles) {
+    std::printf("| %s | %s | %s | %d of %d | %d | %ld | %d | %.1f | %s |\n", search,
+                outcome.win ? "yes" : "no",
+                outcome.win ? std::to_string(outcome.win->size()).c_str() : "-",
+                outcome.best.marblesSaved, marbles, outcome.best.score, outcome.shotsSimulated,
+                outcome.deepest, outcome.seconds, describe(outcome.best.shots).c_str());
+}
+
+// A power-up level: won with it, and without it either not won or only with more shots.
+bool showNeed(const Options& options, int number, const Entity_Level& level,
+              const levels::PlayFactory& factory, const Outcome& armed) {
+    const Outcome bare = runSearches(factory, escalation(options.workers, 0, 0), level);
+    const std::string name = levels::powerUpName(options.powerUp);
+    std::printf("\nlevel %d, %s (%d), %zu marbles, %zu pits:\n\n", number, name.c_str(),
+                options.powerUp, level.marbles.size(), level.pits.size());
+    std::printf(
+        "| search | won | shots | best: marbles saved | best: score | shots simulated | "
+        "depth | seconds | best shots |\n|---|---|---:|---:|---:|---:|---:|---:|---|\n");
+    printOutcomeRow("without power-ups", bare, int(level.marbles.size()));
+    printOutcomeRow(("with " + name).c_str(), armed, int(level.marbles.size()));
+    const bool armedWins = armed.win && levels::armedShots(*armed.win) > 0;
+    const bool needed = armedWins && (!bare.win || bare.win->size() > armed.win->size());
+    std::string verdict = "out of reach without power-ups, won with the " + name;
+    if (!armedWins) {
+        verdict = "no win that uses the " + name + " was found";
+    } else if (bare.win) {
+        verdict = "won without power-ups in " + std::to_string(bare.win->size()) +
+                  " shots, with the " + name + " in " + std::to_string(armed.win->size());
+    }
+    std::printf("\nlevel %d: %s\n\n", number, verdict.c_str());
+    std::fflush(stdout);
+    return needed;
 }
 
 bool solveLevel(levels::PlaySession& session, const Options& options, int number) {
@@ -103,46 +206,47 @@ bool solveLevel(levels::PlaySession& session, const Options& options, int number
     }
     const Entity_Level level = *GlobalVariable::getInstance()->getCurrentLevel();
     const auto previous = levels::readSolution(options.solutions, number);
-    const auto start = std::chrono::steady_clock::now();
-    std::optional<std::vector<levels::Shot>> best;
-    long shotsSimulated = 0;
     const long seed = previous ? previous->gemSeed : levels::kDefaultGemSeed;
     levels::PlayFactory factory = [&] {
         return std::make_unique<levels::WorldPlay>(session, seed);
     };
-    for (const auto& search : escalation(options.workers)) {
-        auto report = levels::searchWin(factory, search);
-        shotsSimulated += report.shotsSimulated;
-        if (report.shots && (!best || report.shots->size() < best->size())) best = report.shots;
-        // three stars needs no more shots than pits: look further only when short of that
-        if (best && int(best->size()) <= pitsOf(level)) break;
-    }
-    const double seconds = secondsSince(start);
-    if (!best) {
-        std::printf("level %2d: no win found (%ld shots simulated, %.1f s)\n", number,
-                    shotsSimulated, seconds);
+    const Outcome outcome =
+        runSearches(factory, escalation(options.workers, options.powerUp, options.uses), level);
+    if (!outcome.win) {
+        std::printf(
+            "level %2d: no win found (%ld shots simulated, %.1f s); best: %d of %zu saved\n",
+            number, outcome.shotsSimulated, outcome.seconds, outcome.best.marblesSaved,
+            level.marbles.size());
+        if (options.proveNeed) showNeed(options, number, level, factory, outcome);
         return false;
     }
-    const auto replay = levels::replayShots(session, seed, *best);
+    const auto& best = *outcome.win;
+    const auto replay = levels::replayShots(session, seed, best);
     if (!replay.last.won) {
         std::printf("level %2d: the win did not replay\n", number);
         return false;
     }
     levels::Solution solution{
-        number, seed, *best, replay.last.score, level.getStar(replay.last.score), seconds};
-    if (options.keepBetter && previous && previous->shots.size() <= solution.shots.size()) {
+        number, seed, best, replay.last.score, level.getStar(replay.last.score), outcome.seconds};
+    const bool previousFits =
+        previous && (options.powerUp == 0 || levels::armedShots(previous->shots) > 0);
+    if (options.keepBetter && previousFits && previous->shots.size() <= solution.shots.size()) {
         std::printf("level %2d: kept the recorded %zu-shot solution\n", number,
                     previous->shots.size());
-        return true;
+    } else {
+        levels::writeSolution(options.solutions, solution);
+        std::printf(
+            "level %2d: %d x %d, %zu pits, %zu marbles: %zu shots (%s), score %d, %d stars, "
+            "%ld shots simulated, %.1f s\n",
+            number, level.column, level.row, level.pits.size(), level.marbles.size(),
+            solution.shots.size(), describe(solution.shots).c_str(), solution.score, solution.stars,
+            outcome.shotsSimulated, outcome.seconds);
     }
-    levels::writeSolution(options.solutions, solution);
-    std::printf(
-        "level %2d: %d x %d, %zu pits, %zu marbles: %zu shots, score %d, %d stars, "
-        "%ld shots simulated, %.1f s\n",
-        number, level.column, level.row, level.pits.size(), level.marbles.size(),
-        solution.shots.size(), solution.score, solution.stars, shotsSimulated, seconds);
+    if (options.powerUp != 0 && levels::armedShots(best) == 0)
+        std::printf("level %2d: won without the %s\n", number,
+                    levels::powerUpName(options.powerUp).c_str());
     std::fflush(stdout);
-    return true;
+    return options.proveNeed ? showNeed(options, number, level, factory, outcome) : true;
 }
 
 }  // namespace
@@ -150,10 +254,12 @@ bool solveLevel(levels::PlaySession& session, const Options& options, int number
 int main(int argc, char** argv) {
     auto options = parseOptions(argc, argv);
     if (!options) {
-        std::fprintf(stderr,
-                     "usage: %s --assets DIR --solutions DIR [--levels 1-80] [--workers N] "
-                     "[--replace]\n       %s --assets DIR --bench [--workers N]\n",
-                     argv[0], argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s --assets DIR --solutions DIR [--levels 1-80] [--workers N] "
+            "[--replace] [--power-up invisible|shadow|magnet|bomb [--uses N] [--prove-need]]\n"
+            "       %s --assets DIR --bench [--workers N]\n",
+            argv[0], argv[0]);
         return 2;
     }
     levels::ScratchFolder scratch("solver");

@@ -264,7 +264,21 @@ void GameDriver::waitForReadyBoard() {
         30, "the hero to stand ready");
 }
 
+void GameDriver::armPowerUp(int powerUp) {
+    auto* record = Entity_UserData::getInstance();
+    // the walk plays a player who owns it (a fresh record holds one of each; the shop sells more)
+    if (record->getPowerUpCount(powerUp) < 1) record->addPowerUp(powerUp, 1);
+    tap(*gameplay()->getPowerUpIcon(powerUp));
+    waitUntil(
+        [powerUp] {
+            Physics_VorpelinWorld* world = gameplay()->getWorld();
+            return world->getHero()->getActivePowerUp() == powerUp && world->isReady();
+        },
+        5, "the power-up to be armed");
+}
+
 void GameDriver::shoot(const levels::Shot& shot) {
+    if (shot.powerUp != 0) armPowerUp(shot.powerUp);
     // The finger follows the hero and the board while they move under it (the camera may still
     // glide), so the release lands where the shot wants it relative to the hero.
     Physics_VorpelinWorld* world = gameplay()->getWorld();
@@ -279,11 +293,22 @@ void GameDriver::shoot(const levels::Shot& shot) {
         director.touchesMoved({{0, along(float(i) / kDragFrames)}});
     }
     director.touchesEnded({{0, along(1)}});
+    const long released = world->getStepCount();
+    bool bombDropped = shot.powerUp != VorpelinHero::kBom;
     waitUntil(
-        [] {
+        [&] {
             Scene_Gameplay* screen = gameplay();
             if (!screen) return true;
             Physics_VorpelinWorld* w = screen->getWorld();
+            if (!bombDropped && w->isRunning() &&
+                w->getStepCount() - released >= shot.bombAfterSteps) {
+                // a tap anywhere on the board drops the bomb at the hero, on the recorded step
+                const engine::Vec2 beside =
+                    w->convertToWorldSpace(w->getHero()->getPosition()) + engine::Vec2{300, 0};
+                director.touchesBegan({{0, beside}});
+                director.touchesEnded({{0, beside}});
+                bombDropped = true;
+            }
             return screen->getSuccessDialog()->isVisible() || screen->isDialogShown() ||
                    (!w->isRunning() && w->isReady() && !screen->isAnimating());
         },

@@ -101,7 +101,10 @@ public:
     void tapNext();
     /// Closes a tutorial overlay of the running screen, page by page, if one is open.
     bool closeTutorial();
-    /// Shoots one recorded shot from the hero and waits until the board has settled.
+    /// Arms a power-up from its icon in the heads-up display, as a player does at rest.
+    void armPowerUp(int powerUp);
+    /// Shoots one recorded shot from the hero (arming its power-up first, dropping its bomb on
+    /// the recorded step) and waits until the board has settled.
     void shoot(const levels::Shot& shot);
     /// Says "no thanks" to the power-up offer if it is open.
     bool closePowerUpOffer();
