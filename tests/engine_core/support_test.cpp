@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ctime>
 
 #include "engine/Clock.h"
@@ -71,9 +72,13 @@ TEST(Clock, VirtualClockKeepsMicrosecondsInRangeBothWays) {
 
 TEST(Clock, SystemClockReadsTheWallClock) {
     engine::SystemClock clock;
-    std::time_t before = std::time(nullptr);
+    // std::time reads the coarse clock, which may still show the last second: read the fine one
+    auto wallSeconds = [] {
+        return std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    };
+    std::time_t before = wallSeconds();
     engine::WallTime now = clock.now();
-    std::time_t after = std::time(nullptr);
+    std::time_t after = wallSeconds();
     EXPECT_GE(now.seconds, before);
     EXPECT_LE(now.seconds, after);
     EXPECT_GE(now.microseconds, 0);
