@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,9 @@ public:
     bool startFromMap = false;
     int currentLevelIndex = 0;
     int currentLevelNumber = 0;  // the number players see, counted from 1
+    // Set by whoever plays a recorded attempt through the screens (the headless player): the
+    // seed of the next attempt the gameplay screen starts, instead of a fresh one. Taken once.
+    std::optional<long> nextAttemptSeed;
     std::shared_ptr<Entity_MarbleCharacter> editedCharacter;
 
     ShopItemList powerUpItems;

@@ -9,17 +9,12 @@
 Physics_ShotSession::Physics_ShotSession(engine::HeadlessRunner& runner, const Entity_Level& level)
     : runner_(runner) {
     GlobalVariable::getInstance()->currentLevel = std::make_shared<Entity_Level>(level);
-    scene_ = engine::Scene::create();
-    world_ = Physics_VorpelinWorld::create();
-    world_->setGameplayDelegate(this);
-    scene_->addChild(world_);
-    auto& director = engine::Director::instance();
-    if (director.getRunningScene()) {
-        director.replaceScene(scene_);
+    auto mounted = Physics_VorpelinWorld::mountOnNewScene(this, [this] {
         runner_.step();
-    } else {
-        director.runWithScene(scene_);
-    }
+        return true;
+    });
+    scene_ = std::move(mounted.scene);
+    world_ = std::move(mounted.world);
     world_->createWorldLevel();
 }
 

@@ -186,9 +186,28 @@ void Physics_VorpelinWorld::buildBorders() {
     if (guideActive_) build(*guideWorld_, false);
 }
 
+Physics_VorpelinWorld::Mounted Physics_VorpelinWorld::mountOnNewScene(
+    GameplayDelegate* delegate, const std::function<bool()>& runFrame) {
+    Mounted mounted{engine::Scene::create(), Physics_VorpelinWorld::create()};
+    mounted.world->setGameplayDelegate(delegate);
+    mounted.scene->addChild(mounted.world);
+    auto& director = engine::Director::instance();
+    if (director.getRunningScene()) {
+        director.replaceScene(mounted.scene);
+        if (!runFrame()) {
+            mounted.world->setGameplayDelegate(nullptr);
+            return {};
+        }
+    } else {
+        director.runWithScene(mounted.scene);
+    }
+    return mounted;
+}
+
 void Physics_VorpelinWorld::createWorldLevel() {
     heroDead_ = false;
     frames_ = 0;
+    if (recording_) recording_->board = boardFingerprint();
     createBackground();
     createBorderPieces();
     for (const Entity_Pit& pit : level_->pits) addPitHell(pit.name, pit.position, pit.rotation);
@@ -1205,6 +1224,57 @@ void Physics_VorpelinWorld::recordEnd(bool won) {
     recording_->quit = false;
     recording_->endFrame = frames_;
     recording_->finalHash = stateHash(recording_->score(), recording_->saved);
+}
+
+namespace {
+
+struct Fnv1a {
+    uint64_t hash = 14695981039346656037ull;
+    void mix(const void* data, size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+    }
+    template <class T>
+    void value(T v) {
+        mix(&v, sizeof v);
+    }
+    void text(const std::string& s) {
+        value(uint64_t(s.size()));
+        mix(s.data(), s.size());
+    }
+    void point(Vec2 p) {
+        value(p.x);
+        value(p.y);
+    }
+};
+
+}  // namespace
+
+uint64_t Physics_VorpelinWorld::boardFingerprint() const {
+    Fnv1a fnv;
+    fnv.value(int32_t(kBoardRevision));
+    fnv.value(int32_t(b2_version.major));
+    fnv.value(int32_t(b2_version.minor));
+    fnv.value(int32_t(b2_version.revision));
+    fnv.text(stageFolder_);
+    fnv.value(int32_t(level_->row));
+    fnv.value(int32_t(level_->column));
+    fnv.point(level_->start);
+    for (const Entity_Pit& pit : level_->pits) {
+        fnv.text(pit.name);
+        fnv.point(pit.position);
+        fnv.value(pit.rotation);
+    }
+    for (const Entity_Obstacle& obstacle : level_->obstacles) {
+        fnv.text(obstacle.name);
+        fnv.point(obstacle.position);
+        fnv.value(obstacle.rotation);
+    }
+    for (const Entity_Marble& marble : level_->marbles) {
+        fnv.value(int32_t(marble.type));
+        fnv.point(marble.position);
+    }
+    return fnv.hash;
 }
 
 // FNV-1a over the exact bits: a replay that differs in the last bit of a velocity differs here.

@@ -60,6 +60,19 @@ public:
     void hideDust();
     void shockAnimation();
 
+    // Bump when a change moves the board's bodies differently: recordings of older boards are
+    // then refused by name rather than replayed into a divergence.
+    static constexpr int kBoardRevision = 1;
+
+    struct Mounted {
+        engine::ScenePtr scene;
+        std::shared_ptr<Physics_VorpelinWorld> world;
+    };
+    // A fresh board of the current level as the layer of a new scene the director runs. An old
+    // scene is replaced first and `runFrame` lets it go; false from it mounts nothing.
+    static Mounted mountOnNewScene(GameplayDelegate* delegate,
+                                   const std::function<bool()>& runFrame);
+
     void setGameplayDelegate(GameplayDelegate* delegate) { delegate_ = delegate; }
     // Every input the board takes from now on, and its hashes, go to `recording` (not owned).
     void setRecording(Replay* recording) { recording_ = recording; }
@@ -72,6 +85,9 @@ public:
     bool dropArmedBomb();
     // Positions, angles and velocities of every body, with the score and the saved marbles.
     uint64_t stateHash(int score, const std::vector<long>& saved) const;
+    // What decides how this board moves: the physics revision, the Box2D release, the stage's
+    // shapes and everything the level puts down. Recordings carry it.
+    uint64_t boardFingerprint() const;
 
     // Touches.
     void onTouchesBegan(const engine::Touches& touches) override;

@@ -128,6 +128,7 @@ std::string writeReplayJson(const Replay& replay) {
     std::string text = "{\n";
     text += "  \"format\": " + std::to_string(Replay::kFormat) + ",\n";
     text += "  \"version\": \"" + replay.version + "\",\n";
+    text += "  \"board\": \"" + hashText(replay.board) + "\",\n";
     text += "  \"level\": " + std::to_string(replay.level) + ",\n";
     text += "  \"seed\": " + std::to_string(replay.seed) + ",\n";
     text += "  \"inputs\": [";
@@ -161,26 +162,31 @@ std::string writeReplayJson(const Replay& replay) {
                            : "lost") +
             "\",\n";
     text += "  \"endFrame\": " + std::to_string(replay.endFrame) + ",\n";
+    if (replay.searchSeconds > 0) {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%.1f", replay.searchSeconds);
+        text += std::string("  \"searchSeconds\": ") + seconds + ",\n";
+    }
     text += "  \"hash\": \"" + hashText(replay.finalHash) + "\"\n}\n";
     return text;
 }
 
-ReplayReadResult parseReplayJson(const std::string& text, const std::string& expectedVersion) {
+ReplayReadResult parseReplayJson(const std::string& text) {
     rapidjson::Document document;
     document.Parse(text.data(), text.size());
     if (document.HasParseError() || !document.IsObject())
         return {std::nullopt, "not a replay file (it does not read as JSON)"};
     Reader read;
     const long format = read.integer(document, "format");
-    if (!read.problem.empty() || format != Replay::kFormat)
-        return {std::nullopt, "not a replay file of a format this game reads"};
+    if (!read.problem.empty()) return {std::nullopt, "not a replay file (it names no format)"};
+    if (format != Replay::kFormat)
+        return {std::nullopt, "a replay file of format " + std::to_string(format) +
+                                  "; this game reads format " + std::to_string(Replay::kFormat)};
     const rapidjson::Value* version = read.member(document, "version");
     if (!version || !version->IsString()) return {std::nullopt, "the file names no game version"};
-    if (version->GetString() != expectedVersion)
-        return {std::nullopt, std::string("recorded by version ") + version->GetString() +
-                                  " of the game; this is version " + expectedVersion};
     Replay replay;
     replay.version = version->GetString();
+    replay.board = read.hash(document, "board");
     replay.level = int(read.integer(document, "level"));
     if (read.problem.empty() && (replay.level < 1 || replay.level > 80))
         read.fail("the level is not one of 1 to 80");
@@ -249,6 +255,13 @@ ReplayReadResult parseReplayJson(const std::string& text, const std::string& exp
     replay.quit = outcomeText == "quit";
     replay.endFrame = read.integer(document, "endFrame");
     replay.finalHash = read.hash(document, "hash");
+    if (auto seconds = document.FindMember("searchSeconds"); seconds != document.MemberEnd()) {
+        if (seconds->value.IsNumber() && seconds->value.GetDouble() >= 0) {
+            replay.searchSeconds = seconds->value.GetDouble();
+        } else {
+            read.fail("\"searchSeconds\" is not a number of seconds");
+        }
+    }
     replay.ended = true;
     if (read.problem.empty() && read.integer(document, "score") != replay.score())
         read.fail("its score does not add up");
@@ -256,12 +269,11 @@ ReplayReadResult parseReplayJson(const std::string& text, const std::string& exp
     return {std::move(replay), {}};
 }
 
-ReplayReadResult readReplayFile(const std::filesystem::path& path,
-                                const std::string& expectedVersion) {
+ReplayReadResult readReplayFile(const std::filesystem::path& path) {
     engine::StoredFile file = engine::readStoredFile(path, kMaxReplayBytes);
     if (file.status != engine::StoredFile::Status::Read)
         return {std::nullopt, "cannot read " + path.string() + ": " + file.problem};
-    return parseReplayJson(file.text, expectedVersion);
+    return parseReplayJson(file.text);
 }
 
 std::filesystem::path lastReplayPath(const std::filesystem::path& dataFolder, int level) {
@@ -277,8 +289,10 @@ bool storeReplay(const std::filesystem::path& dataFolder, const Replay& replay) 
     bool stored = engine::writeFileAtomically(lastReplayPath(dataFolder, replay.level), text);
     if (!replay.won) return stored;
     const auto bestPath = bestReplayPath(dataFolder, replay.level);
-    auto best = readReplayFile(bestPath, replay.version);
-    if (!best.replay || !best.replay->won || best.replay->score() < replay.score())
+    // a best win recorded on another board cannot be watched any more: the new win replaces it
+    auto best = readReplayFile(bestPath);
+    if (!best.replay || !best.replay->won || best.replay->board != replay.board ||
+        best.replay->score() < replay.score())
         stored = engine::writeFileAtomically(bestPath, text) && stored;
     return stored;
 }

@@ -35,12 +35,18 @@ struct ReplayCheckpoint {
     bool operator==(const ReplayCheckpoint&) const = default;
 };
 
+// Which recordings a build plays: the file layout is `format`; whether the board still moves as
+// it did is `board`, a fingerprint of the physics revision, the Box2D release and the level's
+// content (see Physics_VorpelinWorld::boardFingerprint). The game version is kept for people:
+// a new release with an unchanged board plays its older recordings, and the recorded level
+// solutions stay valid until a level or the physics really changes.
 struct Replay {
-    static constexpr int kFormat = 1;
+    static constexpr int kFormat = 2;
     static constexpr int kStartScore = 100;
     static constexpr int kShotCost = 10;
 
-    std::string version;  // of the game that recorded it; another build may step differently
+    std::string version;  // of the game that recorded it
+    uint64_t board = 0;   // the board it was recorded on
     int level = 0;        // 1 to 80
     long seed = 0;        // drand48 seed set just before the board was built
     std::vector<ReplayInput> inputs;
@@ -51,6 +57,7 @@ struct Replay {
     bool quit = false;  // left before it was decided
     long endFrame = 0;
     uint64_t finalHash = 0;
+    double searchSeconds = 0;  // a solver's recording: how long finding it took (0: a player's)
 
     int shots() const;
     // The score as the gameplay screen counts it.
@@ -66,10 +73,10 @@ struct ReplayReadResult {
     std::optional<Replay> replay;
     std::string problem;  // why it was refused, for the player
 };
-// Refuses anything damaged, of another format or from another game version.
-ReplayReadResult parseReplayJson(const std::string& text, const std::string& expectedVersion);
-ReplayReadResult readReplayFile(const std::filesystem::path& path,
-                                const std::string& expectedVersion);
+// Refuses anything damaged or of another format. Whether its board is this build's is for
+// whoever builds the board to tell (ReplayRun does).
+ReplayReadResult parseReplayJson(const std::string& text);
+ReplayReadResult readReplayFile(const std::filesystem::path& path);
 
 // Where the recordings of a level live in the data folder.
 std::filesystem::path lastReplayPath(const std::filesystem::path& dataFolder, int level);

@@ -46,17 +46,13 @@ bool ReplayRun::buildBoard(std::string& problem) {
         problem = "level " + std::to_string(recorded_.level) + " does not load";
         return false;
     }
-    scene_ = engine::Scene::create();
-    world_ = Physics_VorpelinWorld::create();
-    world_->setGameplayDelegate(this);
-    scene_->addChild(world_);
-    auto& director = engine::Director::instance();
-    if (director.getRunningScene()) {
-        director.replaceScene(scene_);
-        if (!(*runFrame_)()) return false;
-    } else {
-        director.runWithScene(scene_);
+    auto mounted = Physics_VorpelinWorld::mountOnNewScene(this, *runFrame_);
+    if (!mounted.world) {
+        stopped_ = true;
+        return false;
     }
+    scene_ = std::move(mounted.scene);
+    world_ = std::move(mounted.world);
     world_->setRecording(&rerun_);
     srand48(recorded_.seed);
     world_->createWorldLevel();
@@ -131,6 +127,15 @@ ReplayRun::Verdict ReplayRun::play(const FrameRunner& runFrame) {
         return verdict;
     };
     if (!buildBoard(problem)) return diverged(problem);
+    if (rerun_.board != recorded_.board) {
+        verdict.refused = true;
+        verdict.message = "recorded on another board of level " + std::to_string(recorded_.level) +
+                          " (version " + recorded_.version + " of the game, board " +
+                          hashText(recorded_.board) + "; this is version " + replayGameVersion() +
+                          ", board " + hashText(rerun_.board) +
+                          "): the level or the physics has changed since";
+        return verdict;
+    }
     const long lastFrame = recorded_.inputs.empty() ? 0 : recorded_.inputs.back().frame;
     for (size_t i = 0; i < recorded_.inputs.size(); ++i) {
         const ReplayInput& input = recorded_.inputs[i];

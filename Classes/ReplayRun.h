@@ -20,7 +20,8 @@ public:
 
     struct Verdict {
         bool matches = false;
-        std::string message;  // "replay matches" or where it diverged
+        bool refused = false;  // recorded on another board: nothing was compared
+        std::string message;   // "replay matches", where it diverged or why it was refused
     };
 
     explicit ReplayRun(Replay recorded);
@@ -31,6 +32,8 @@ public:
     Verdict play(const FrameRunner& runFrame);
     // What the board recorded while it replayed.
     const Replay& rerun() const { return rerun_; }
+    // The board being replayed on, once play() has built it (for whoever draws or traces it).
+    Physics_VorpelinWorld* world() const { return world_.get(); }
 
 private:
     static constexpr long kWaitFrames = 60 * 20;  // scripted sequences take seconds, not minutes

@@ -605,7 +605,13 @@ void Scene_Gameplay::startRecording() {
     recording_ = Replay{};
     recording_.version = replayGameVersion();
     recording_.level = GlobalVariable::getInstance()->currentLevelIndex + 1;
-    recording_.seed = lrand48();
+    auto* catalogue = GlobalVariable::getInstance();
+    if (catalogue->nextAttemptSeed) {
+        recording_.seed = *catalogue->nextAttemptSeed;
+        catalogue->nextAttemptSeed.reset();
+    } else {
+        recording_.seed = lrand48();
+    }
     srand48(recording_.seed);
     world_->setRecording(&recording_);
 }

@@ -115,6 +115,8 @@ public:
     bool isGuideIconBlinking() const { return guideBlinking_; }
     bool isPauseButtonBlinking() const { return pauseBlinking_; }
 
+    /// What the board records of the attempt in play.
+    const Replay& getRecording() const { return recording_; }
     Dialog_GameplaySuccess* getSuccessDialog() const { return successDialog_.get(); }
     Dialog_GameplayFail* getFailDialog() const { return failDialog_.get(); }
     Dialog_Pause* getPauseDialog() const { return pauseDialog_.get(); }

@@ -52,11 +52,13 @@ struct PlayTotals {
 // One level from an empty data folder: the screen opens, the recorded shots are fired with
 // touches, frames run until the result dialog shows.
 void playLevel(int number, PlayTotals& totals) {
-    auto solution = levels::readSolution(
-        std::filesystem::path(QUORBLY_SOURCE_DIR) / "assets/solutions", number);
+    auto solution =
+        levels::readSolution(std::filesystem::path(QUORBLY_SOURCE_DIR) / "assets/solutions", number)
+            .replay;
     if (!solution) return;
-    for (const auto& shot : solution->shots) {
-        if (shot.powerUp != 0) return;  // arming goes through prompts this bench does not tap
+    for (const ReplayInput& input : solution->inputs) {
+        // arming goes through prompts this bench does not tap
+        if (input.kind != ReplayInput::Kind::Shot) return;
     }
     engine::HeadlessRunner runner(engine::freshTestFolder("bench_real_play"), assetRoot());
     resetSingletons();
@@ -70,7 +72,7 @@ void playLevel(int number, PlayTotals& totals) {
     catalogue->currentStageKey = catalogue->stageKeys.at(size_t(stage - 1));
     if (!catalogue->parseLevel(number - 1)) return;
 
-    srand48(solution->gemSeed);
+    catalogue->nextAttemptSeed = solution->seed;
     auto scene = engine::Scene::create();
     auto screen = Scene_Gameplay::create();
     scene->addChild(screen);
@@ -82,10 +84,10 @@ void playLevel(int number, PlayTotals& totals) {
     };
     settle();
     const size_t writesBefore = settings.writeCount();
-    for (const auto& shot : solution->shots) {
+    for (const ReplayInput& shot : solution->inputs) {
         if (!world->isReady()) break;
         const engine::Vec2 hero = world->getHero()->getPosition();
-        const engine::Vec2 release = shot.releasePoint(hero);
+        const engine::Vec2 release = shot.aim;
         runner.touchDown(world->convertToWorldSpace(hero));
         runner.touchMove(world->convertToWorldSpace(release));
         runner.touchUp(world->convertToWorldSpace(release));

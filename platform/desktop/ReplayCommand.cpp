@@ -30,7 +30,7 @@ bool windowFrame(engine::sdl::DesktopHost& host, Uint64& last) {
 }  // namespace
 
 int runReplayCommand(engine::sdl::DesktopHost& host, const std::string& file) {
-    ReplayReadResult read = readReplayFile(file, replayGameVersion());
+    ReplayReadResult read = readReplayFile(file);
     if (!read.replay) {
         std::fprintf(stderr, "quorbly: %s: %s\n", file.c_str(), read.problem.c_str());
         return 2;
@@ -47,6 +47,10 @@ int runReplayCommand(engine::sdl::DesktopHost& host, const std::string& file) {
         return windowFrame(host, last);
     };
     const ReplayRun::Verdict verdict = run.play(frame);
+    if (verdict.refused) {
+        std::fprintf(stderr, "quorbly: %s: %s\n", file.c_str(), verdict.message.c_str());
+        return 2;
+    }
     std::printf("%s\n", verdict.message.c_str());
     std::fflush(stdout);
     return verdict.matches ? 0 : 1;

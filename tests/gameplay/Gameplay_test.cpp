@@ -65,16 +65,17 @@ TEST_F(GameplayTest, AGemAddsItsValueOfItsColourAndRestartsItsEffect) {
 
 TEST_F(GameplayTest, WinningLevelOneWithTheRecordedShotStoresTheResultAndMovesTheFrontier) {
     auto solution =
-        levels::readSolution(std::filesystem::path(QUORBLY_SOURCE_DIR) / "assets/solutions", 1);
+        levels::readSolution(std::filesystem::path(QUORBLY_SOURCE_DIR) / "assets/solutions", 1)
+            .replay;
     ASSERT_TRUE(solution);
-    ASSERT_EQ(solution->shots.size(), 1u);
-    srand48(solution->gemSeed);
+    ASSERT_EQ(solution->shots(), 1);
+    srand48(solution->seed);
     auto& game = open();
     waitUntilReady();
 
     auto* world = game.getWorld();
     const engine::Vec2 hero = world->getHero()->getPosition();
-    const engine::Vec2 release = solution->shots[0].releasePoint(hero);
+    const engine::Vec2 release = hero - solution->inputs.at(0).drag;
     runner.touchDown(world->convertToWorldSpace(hero));
     runner.touchMove(world->convertToWorldSpace(release));
     runner.touchUp(world->convertToWorldSpace(release));

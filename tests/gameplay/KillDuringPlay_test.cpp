@@ -26,10 +26,11 @@ class KillDuringPlayTest : public GameplayTest {
 protected:
     [[noreturn]] void playForever(int reports) {
         auto solution =
-            levels::readSolution(std::filesystem::path(QUORBLY_SOURCE_DIR) / "assets/solutions", 1);
+            levels::readSolution(std::filesystem::path(QUORBLY_SOURCE_DIR) / "assets/solutions", 1)
+                .replay;
         if (!solution) ::_exit(3);
         std::filesystem::remove(settings().file());
-        srand48(solution->gemSeed);
+        srand48(solution->seed);
         auto& game = open();
         FrameReport report;
         auto frame = [&] {
@@ -48,7 +49,7 @@ protected:
             if (!game.getWorld()->isReady()) ::_exit(5);
             auto* world = game.getWorld();
             const engine::Vec2 hero = world->getHero()->getPosition();
-            const engine::Vec2 release = solution->shots[0].releasePoint(hero);
+            const engine::Vec2 release = hero - solution->inputs.at(0).drag;
             runner.touchDown(world->convertToWorldSpace(hero));
             runner.touchMove(world->convertToWorldSpace(release));
             runner.touchUp(world->convertToWorldSpace(release));

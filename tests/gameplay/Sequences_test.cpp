@@ -14,13 +14,13 @@ protected:
     // Level 1 as its recorded solution plays it: one shot that knocks the marble out.
     void openLevelOne() {
         auto solution =
-            levels::readSolution(std::filesystem::path(QUORBLY_SOURCE_DIR) / "assets/solutions", 1);
+            levels::readSolution(std::filesystem::path(QUORBLY_SOURCE_DIR) / "assets/solutions", 1)
+                .replay;
         ASSERT_TRUE(solution);
-        srand48(solution->gemSeed);
+        srand48(solution->seed);
         open();
         waitUntilReady();
-        const engine::Vec2 hero = world().getHero()->getPosition();
-        release = solution->shots.at(0).releasePoint(hero) - hero;
+        release = -solution->inputs.at(0).drag;
     }
 
     Physics_VorpelinWorld& world() { return *screen->getWorld(); }

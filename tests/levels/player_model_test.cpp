@@ -80,16 +80,21 @@ protected:
 
 TEST_F(PlayerModelOnBoardTest, PerfectAimOnRecordedShotsWinsInTheirNumber) {
     for (int number : {2, 21}) {
-        const auto solution = levels::readSolution(sourceFile("assets/solutions"), number);
+        const auto solution = levels::readSolution(sourceFile("assets/solutions"), number).replay;
         ASSERT_TRUE(solution);
-        const auto factory = factoryFor(number, solution->gemSeed);
+        std::vector<levels::Shot> shots;
+        for (const ReplayInput& input : solution->inputs) {
+            ASSERT_EQ(input.kind, ReplayInput::Kind::Shot) << "level " << number;
+            shots.push_back(levels::Shot::ofDrag(input.drag));
+        }
+        const auto factory = factoryFor(number, solution->seed);
         levels::Planner recorded = [&](const std::vector<levels::Shot>& fired) {
-            return solution->shots.at(fired.size());
+            return shots.at(fired.size());
         };
         const auto result = levels::playAttempt(factory, recorded, levels::NoisyAim({0, 0}, 1), 10);
         EXPECT_TRUE(result.won) << "level " << number;
-        EXPECT_EQ(result.shots, int(solution->shots.size())) << "level " << number;
-        EXPECT_EQ(result.score, solution->score) << "level " << number;
+        EXPECT_EQ(result.shots, solution->shots()) << "level " << number;
+        EXPECT_EQ(result.score, solution->score()) << "level " << number;
     }
 }
 

@@ -1,5 +1,6 @@
 // Every level ships with a recorded win: replaying it through the real board must win again
-// with the recorded score, and the level file must only name pieces its stage has.
+// with the recorded score and end in the recorded state, and the level file must only name
+// pieces its stage has.
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
@@ -8,7 +9,7 @@
 
 #include "Physics_PELoader.h"
 #include "tools/levels/SolutionFile.h"
-#include "tools/levels/WorldPlay.h"
+#include "tools/levels/ToolSession.h"
 
 namespace {
 
@@ -26,17 +27,14 @@ std::string readText(const std::filesystem::path& path) {
     return text.str();
 }
 
-class LevelTest : public ::testing::TestWithParam<int> {
+class BoardSession {
 protected:
-    void SetUp() override {
-        folder_ = engine::freshTestFolder("level_" + std::to_string(GetParam()));
+    void openSession(const std::string& tag) {
+        folder_ = engine::freshTestFolder(tag);
         session_ =
             std::make_unique<levels::PlaySession>(folder_ / "data", std::getenv("QUORBLY_ASSETS"));
-        ASSERT_TRUE(session_->selectLevel(GetParam()));
-        level_ = GlobalVariable::getInstance()->getCurrentLevel();
     }
-
-    void TearDown() override {
+    void closeSession() {
         session_.reset();
         GlobalVariable::resetForTests();
         Entity_UserData::resetForTests();
@@ -44,29 +42,40 @@ protected:
 
     std::filesystem::path folder_;
     std::unique_ptr<levels::PlaySession> session_;
+};
+
+class LevelTest : public ::testing::TestWithParam<int>, protected BoardSession {
+protected:
+    void SetUp() override {
+        openSession("level_" + std::to_string(GetParam()));
+        ASSERT_TRUE(session_->selectLevel(GetParam()));
+        level_ = GlobalVariable::getInstance()->getCurrentLevel();
+    }
+    void TearDown() override { closeSession(); }
+
     std::shared_ptr<const Entity_Level> level_;
+};
+
+class StageOpenings : public ::testing::Test, protected BoardSession {
+protected:
+    void SetUp() override { openSession("stage_openings"); }
+    void TearDown() override { closeSession(); }
 };
 
 TEST_P(LevelTest, RecordedSolutionWinsWithItsScore) {
     const int number = GetParam();
-    const auto solution = levels::readSolution(sourceFile("assets/solutions"), number);
-    ASSERT_TRUE(solution) << "no recorded solution for level " << number;
-    ASSERT_EQ(solution->level, number);
-    ASSERT_FALSE(solution->shots.empty());
+    const auto read = levels::readSolution(sourceFile("assets/solutions"), number);
+    ASSERT_TRUE(read.replay) << read.problem;
+    const Replay& solution = *read.replay;
+    ASSERT_TRUE(solution.won) << "the recording of level " << number << " is not a win";
+    ASSERT_GT(solution.shots(), 0);
 
-    levels::WorldPlay play(*session_, solution->gemSeed);
-    levels::ShotOutcome outcome;
-    for (size_t i = 0; i < solution->shots.size(); ++i) {
-        outcome = play.shoot(solution->shots[i]);
-        ASSERT_FALSE(outcome.heroDead) << "the hero died at shot " << i + 1;
-        if (i + 1 < solution->shots.size()) {
-            ASSERT_FALSE(outcome.won) << "won early at shot " << i + 1;
-        }
-    }
-    EXPECT_TRUE(outcome.won);
-    EXPECT_EQ(outcome.marblesLeft, 0);
-    EXPECT_EQ(outcome.score, solution->score);
-    EXPECT_EQ(level_->getStar(outcome.score), solution->stars);
+    // the run checks every shot's resting state and the final one against the file's hashes
+    const auto verdict = levels::replayRecording(*session_, solution);
+    EXPECT_TRUE(verdict.matches) << "level " << number << ": " << verdict.message
+                                 << "\nre-record it: quorbly_level_solver --levels " << number;
+    EXPECT_FALSE(verdict.refused) << verdict.message;
+    EXPECT_EQ(solution.checkpoints.size(), size_t(solution.shots()));
 }
 
 TEST_P(LevelTest, FileNamesOnlyPiecesOfItsStage) {
@@ -132,13 +141,32 @@ TEST_P(LevelTest, PiecesLieOnThePlayingField) {
 
 INSTANTIATE_TEST_SUITE_P(AllLevels, LevelTest, ::testing::Range(1, kLevels + 1));
 
+// The solver's recordings of armed shots: arming and the bomb's tap are inputs of their own,
+// at the frames they came, and the recording plays again to the same states.
+TEST_F(StageOpenings, ArmedShotsRecordAsTheirOwnInputsAndReplay) {
+    ASSERT_TRUE(session_->selectLevel(20));
+    // a slow shot with the magnet, then one that drops the bomb on its way
+    const std::vector<levels::Shot> shots = {{180, 60, 3, 0}, {0, 100, 4, 20}};
+    const Replay recording = levels::recordShots(*session_, 20, 99, shots);
+    std::vector<ReplayInput::Kind> kinds;
+    for (const ReplayInput& input : recording.inputs) kinds.push_back(input.kind);
+    using K = ReplayInput::Kind;
+    EXPECT_EQ(kinds, (std::vector<K>{K::PowerUp, K::Shot, K::PowerUp, K::Shot, K::Bomb}));
+    EXPECT_EQ(recording.checkpoints.size(), 2u) << writeReplayJson(recording);
+    const auto verdict = levels::replayRecording(*session_, recording);
+    EXPECT_TRUE(verdict.matches) << verdict.message << "\n" << writeReplayJson(recording);
+}
+
 // A stage opens gently: its first five levels can be won with three stars.
-TEST(StageOpenings, FirstFiveOfEachStageHaveAThreeStarWin) {
+TEST_F(StageOpenings, FirstFiveOfEachStageHaveAThreeStarWin) {
     for (int first = 1; first <= kLevels; first += kLevelsPerStage) {
         for (int number = first; number < first + 5; ++number) {
-            const auto solution = levels::readSolution(sourceFile("assets/solutions"), number);
+            const auto solution =
+                levels::readSolution(sourceFile("assets/solutions"), number).replay;
             ASSERT_TRUE(solution) << "level " << number;
-            EXPECT_EQ(solution->stars, 3) << "level " << number;
+            ASSERT_TRUE(session_->selectLevel(number));
+            const auto level = GlobalVariable::getInstance()->getCurrentLevel();
+            EXPECT_EQ(level->getStar(solution->score()), 3) << "level " << number;
         }
     }
 }

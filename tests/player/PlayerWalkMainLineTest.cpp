@@ -1,6 +1,7 @@
 // The main line: a new player plays levels 1 to 80 in order through the stage map, each won with
-// its recorded solution and left through the success dialog's "next". After every level the
-// frontier, the level's own record, the titles, the terrain and the log are checked.
+// its recorded solution at the first start and left through the success dialog's "next". After
+// every level the frontier, the level's own record, the titles, the terrain and the log are
+// checked.
 #include <cstdio>
 #include <fstream>
 
@@ -35,6 +36,14 @@ TEST_F(PlayerWalkMainLine, EveryLevelFromTheFirstStartToTheEndOfLevelEighty) {
         complaints.clear();
         const player::LevelPlay play = driver->playLevel(true);
         ASSERT_EQ(play.level, level);
+        // on the recorded board the recorded win comes at the first start, to the last bit
+        const Replay solution = driver->solutionOf(level);
+        EXPECT_EQ(play.attempts, 1);
+        EXPECT_EQ(play.shots, solution.shots());
+        EXPECT_EQ(play.score, solution.score());
+        const auto walked = readReplayFile(lastReplayPath(dataFolder(), level)).replay;
+        ASSERT_TRUE(walked) << "the screen stored the attempt";
+        EXPECT_EQ(hashText(walked->finalHash), hashText(solution.finalHash));
         EXPECT_EQ(record()->fl, level) << "the frontier moved on";
         const Entity_UserLevel& won = record()->levels.at(size_t(level - 1));
         EXPECT_EQ(won.sc, play.score) << "the level's own record holds the score";

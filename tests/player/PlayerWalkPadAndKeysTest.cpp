@@ -377,14 +377,14 @@ protected:
     void winLevelOne(Hands& hands, Scene_Gameplay& level) {
         ASSERT_TRUE(level.getWorld()->isReady());
         // The recorded way through level 1.
-        const auto solution = driver->solutionOf(1);
-        ASSERT_TRUE(solution && solution->shots.size() == 1 && solution->shots[0].powerUp == 0);
-        const levels::Shot& shot = solution->shots[0];
+        const Replay solution = driver->solutionOf(1);
+        ASSERT_TRUE(solution.inputs.size() == 1 && solution.shots() == 1);
+        const levels::Shot shot = levels::Shot::ofDrag(solution.inputs[0].drag);
         hands.shoot(shot.angleDegrees, shot.dragLength, [this] { frame(); });
         EXPECT_TRUE(level.getWorld()->isRunning()) << "the shot left";
         ASSERT_TRUE(runUntil([&level] { return level.getSuccessDialog()->isShown(); }, 30))
             << "level 1 is won";
-        EXPECT_EQ(level.getScore(), solution->score) << "the recorded score";
+        EXPECT_EQ(level.getScore(), solution.score()) << "the recorded score";
         EXPECT_GT(Entity_UserData::getInstance()->levels[0].s, 0) << "stars in level 1's record";
         EXPECT_EQ(Entity_UserData::getInstance()->levels[0].sc, level.getScore());
         runUntil([] { return false; }, 1.5f);

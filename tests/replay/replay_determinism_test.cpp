@@ -179,7 +179,7 @@ protected:
     }
 
     ReplayRun::Verdict replayHere(const std::string& text) {
-        ReplayReadResult read = parseReplayJson(text, replayGameVersion());
+        ReplayReadResult read = parseReplayJson(text);
         EXPECT_TRUE(read.replay) << read.problem;
         if (!read.replay) return {};
         ReplayRun run(std::move(*read.replay));
@@ -262,6 +262,42 @@ TEST(ReplayCommand, TheGameRefusesADamagedFile) {
     std::string output;
     EXPECT_EQ(replayInAnotherProcess(file, folder / "game", output), 2) << output;
     EXPECT_NE(output.find("not a replay file"), std::string::npos) << output;
+}
+
+// What refuses a recording is its board, not the release: a new version of the game plays the
+// recordings of an older one while the level and the physics are the same.
+TEST(ReplayCommand, AnotherReleaseOnTheSameBoardPlaysAnotherBoardIsRefused) {
+    const auto folder = engine::freshTestFolder("replay_versions");
+    std::ifstream in(std::filesystem::path(QUORBLY_SOURCE_DIR) / "assets/solutions/1.json");
+    std::stringstream read;
+    read << in.rdbuf();
+    const std::string recorded = read.str();
+    auto edited = [&recorded](const std::string& key, const std::string& value) {
+        const size_t at = recorded.find("\"" + key + "\": \"");
+        EXPECT_NE(at, std::string::npos) << key;
+        const size_t from = at + key.size() + 5;
+        std::string text = recorded;
+        return text.replace(from, text.find('"', from) - from, value);
+    };
+    const struct {
+        std::string name;
+        std::string text;
+        int exitCode;
+        std::string says;
+    } cases[] = {
+        {"as recorded", recorded, 0, "replay matches"},
+        {"another release", edited("version", "9.9.9"), 0, "replay matches"},
+        {"another board", edited("board", "0123456789abcdef"), 2,
+         "recorded on another board of level 1 (version "},
+    };
+    for (const auto& c : cases) {
+        const auto file = folder / (c.name + ".json");
+        ASSERT_TRUE(engine::writeFileAtomically(file, c.text));
+        std::string output;
+        EXPECT_EQ(replayInAnotherProcess(file, folder / "game", output), c.exitCode)
+            << c.name << ": " << output;
+        EXPECT_NE(output.find(c.says), std::string::npos) << c.name << ": " << output;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Replay files come from the data folder and from other players: anything damaged or from another
-// build is refused with a reason, and a stored file reads back as it was written.
+// Replay files come from the data folder and from other players: anything damaged or of another
+// format is refused with a reason, and a stored file reads back as it was written.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,6 +15,7 @@ Replay sample(bool won, int score) {
     replay.version = replayGameVersion();
     replay.level = 12;
     replay.seed = 987654321;
+    replay.board = 0x76763dfa901fc2c8ull;
     ReplayInput arm = ReplayInput::of(ReplayInput::Kind::PowerUp, 40);
     arm.powerUp = 4;
     ReplayInput shot = ReplayInput::of(ReplayInput::Kind::Shot, 100);
@@ -34,13 +35,14 @@ Replay sample(bool won, int score) {
 
 TEST(ReplayFile, WrittenTextReadsBackExactly) {
     const Replay written = sample(true, 190);
-    ReplayReadResult read = parseReplayJson(writeReplayJson(written), replayGameVersion());
+    ReplayReadResult read = parseReplayJson(writeReplayJson(written));
     ASSERT_TRUE(read.replay) << read.problem;
     EXPECT_EQ(read.replay->inputs, written.inputs);  // floats to the last bit
     EXPECT_EQ(read.replay->checkpoints, written.checkpoints);
     EXPECT_EQ(read.replay->saved, written.saved);
     EXPECT_EQ(read.replay->finalHash, written.finalHash);
     EXPECT_EQ(read.replay->seed, written.seed);
+    EXPECT_EQ(read.replay->board, written.board);
     EXPECT_TRUE(read.replay->won);
     EXPECT_EQ(read.replay->score(), 190);
 }
@@ -53,7 +55,6 @@ TEST(ReplayFile, DamagedOrForeignFilesAreRefusedWithAReason) {
         EXPECT_NE(at, std::string::npos) << from;
         return at == std::string::npos ? text : text.replace(at, from.size(), to);
     };
-    const std::string version = replayGameVersion();
     const struct {
         std::string text;
         std::string reason;
@@ -61,8 +62,9 @@ TEST(ReplayFile, DamagedOrForeignFilesAreRefusedWithAReason) {
         {"", "does not read as JSON"},
         {good.substr(0, good.size() / 2), "does not read as JSON"},
         {"[1, 2]", "does not read as JSON"},
-        {edited("\"format\": 1", "\"format\": 2"), "format"},
-        {edited("\"" + version + "\"", "\"0.0.1-other\""), "recorded by version 0.0.1-other"},
+        {edited("\"format\": 2", "\"format\": 1"), "of format 1; this game reads format 2"},
+        {edited("\"format\": 2", "\"format\": \"2\""), "names no format"},
+        {edited("\"board\": \"76763dfa901fc2c8\"", "\"board\": 7"), "\"board\" is not a hash"},
         {edited("\"level\": 12", "\"level\": 81"), "level"},
         {edited("\"seed\": 987654321", "\"seed\": \"x\""), "\"seed\""},
         {edited("\"kind\": \"bomb\"", "\"kind\": \"teleport\""), "unknown kind"},
@@ -75,7 +77,7 @@ TEST(ReplayFile, DamagedOrForeignFilesAreRefusedWithAReason) {
         {edited("\"hash\": \"fedcba9876543210\"", "\"hush\": 0"), "\"hash\" is missing"},
     };
     for (const auto& c : cases) {
-        ReplayReadResult read = parseReplayJson(c.text, version);
+        ReplayReadResult read = parseReplayJson(c.text);
         EXPECT_FALSE(read.replay) << c.text;
         EXPECT_NE(read.problem.find(c.reason), std::string::npos)
             << "reason \"" << read.problem << "\", expected \"" << c.reason << "\"";
@@ -88,16 +90,15 @@ TEST(ReplayFile, StoreKeepsTheLastAttemptAndTheBestWin) {
     ASSERT_TRUE(storeReplay(data, sample(true, 190)));
     ASSERT_TRUE(storeReplay(data, sample(true, 170)));
     ASSERT_TRUE(storeReplay(data, sample(false, 150)));
-    const auto version = replayGameVersion();
-    ReplayReadResult last = readReplayFile(lastReplayPath(data, 12), version);
-    ReplayReadResult best = readReplayFile(bestReplayPath(data, 12), version);
+    ReplayReadResult last = readReplayFile(lastReplayPath(data, 12));
+    ReplayReadResult best = readReplayFile(bestReplayPath(data, 12));
     ASSERT_TRUE(last.replay) << last.problem;
     ASSERT_TRUE(best.replay) << best.problem;
     EXPECT_FALSE(last.replay->won);
     EXPECT_EQ(best.replay->score(), 190);
     ASSERT_TRUE(storeReplay(data, sample(true, 210)));
-    EXPECT_EQ(readReplayFile(bestReplayPath(data, 12), version).replay->score(), 210);
-    EXPECT_FALSE(readReplayFile(data / "replays" / "none.json", version).replay);
+    EXPECT_EQ(readReplayFile(bestReplayPath(data, 12)).replay->score(), 210);
+    EXPECT_FALSE(readReplayFile(data / "replays" / "none.json").replay);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "SolutionFile.h"
+#include "Shot.h"
 #include "engine/Geometry.h"
 
 namespace levels {

@@ -35,16 +35,4 @@ ScratchFolder::~ScratchFolder() {
     std::filesystem::remove_all(path_, ignored);
 }
 
-Replay replayShots(PlaySession& session, long gemSeed, const std::vector<Shot>& shots) {
-    Replay replay;
-    WorldPlay play(session, gemSeed);
-    for (const Shot& shot : shots) {
-        replay.last = play.shoot(shot);
-        ++replay.shotsPlayed;
-        replay.heroPaths.push_back(play.lastHeroPath());
-        if (replay.last.heroDead || replay.last.won) break;
-    }
-    return replay;
-}
-
 }  // namespace levels

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "SolutionFile.h"
+#include "SolutionRecording.h"
 #include "WorldPlay.h"
 
 namespace levels {
@@ -29,13 +30,5 @@ public:
 private:
     std::filesystem::path path_;
 };
-
-// Replays `shots` on a fresh board and gives the outcome of the last one (and every hero path).
-struct Replay {
-    ShotOutcome last;
-    int shotsPlayed = 0;
-    std::vector<std::vector<engine::Vec2>> heroPaths;
-};
-Replay replayShots(PlaySession& session, long gemSeed, const std::vector<Shot>& shots);
 
 }  // namespace levels

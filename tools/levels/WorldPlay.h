@@ -15,6 +15,7 @@
 #include "GlobalVariable.h"
 #include "LevelPlay.h"
 #include "Physics_VorpelinWorld.h"
+#include "Replay.h"
 #include "VorpelinHero.h"
 #include "engine/Director.h"
 #include "engine/Headless.h"
@@ -51,13 +52,19 @@ public:
     static constexpr float kIdleFrame = 1.0f / 10;  // animations only: no physics is stepped
     static constexpr int kMaxShotFrames = 60 * 120;
 
-    WorldPlay(PlaySession& session, long gemSeed) : session_(session) {
+    // With `recording`, the board records into it and every frame runs at the game's rate, so
+    // that the recording replays frame for frame; without, waits run on long frames (faster).
+    WorldPlay(PlaySession& session, long gemSeed, Replay* recording = nullptr)
+        : session_(session), recording_(recording) {
+        // the same order as a replay builds its board in
+        auto mounted = Physics_VorpelinWorld::mountOnNewScene(this, [this] {
+            session_.runner().step(1, kFrame);
+            return true;
+        });
+        scene_ = std::move(mounted.scene);
+        world_ = std::move(mounted.world);
+        world_->setRecording(recording_);
         srand48(gemSeed);
-        scene_ = engine::Scene::create();
-        world_ = Physics_VorpelinWorld::create();
-        world_->setGameplayDelegate(this);
-        scene_->addChild(world_);
-        engine::Director::instance().runWithScene(scene_);
         world_->createWorldLevel();
         world_->reviveHero();
         waitUntilSettled();
@@ -67,6 +74,7 @@ public:
 
     ~WorldPlay() override {
         world_->setGameplayDelegate(nullptr);
+        world_->setRecording(nullptr);
         engine::Director::instance().clearScenes();
         session_.runner().step(1, kFrame);
     }
@@ -151,9 +159,12 @@ private:
     // Lets scripted sequences (drop-in, arming, saved marbles) finish; physics is not stepped.
     void waitUntilSettled() {
         auto& runner = session_.runner();
-        for (int frame = 0; frame < 600; ++frame) {
+        const float idle = recording_ ? kFrame : kIdleFrame;
+        for (float waited = 0; waited < 60;) {
             if (world_->isReady() || won_ || heroDead_ || world_->isHeroDead()) return;
-            runner.step(1, world_->isRunning() ? kFrame : kIdleFrame);
+            const float dt = world_->isRunning() ? kFrame : idle;
+            runner.step(1, dt);
+            waited += dt;
         }
     }
 
@@ -167,6 +178,7 @@ private:
     void gameplayEndAnimation() override {}
 
     PlaySession& session_;
+    Replay* recording_;
     std::shared_ptr<engine::Scene> scene_;
     std::shared_ptr<Physics_VorpelinWorld> world_;
     std::vector<engine::Vec2> heroPath_;

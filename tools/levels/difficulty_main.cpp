@@ -76,16 +76,13 @@ std::optional<levels::Difficulty> measure(levels::PlaySession& session, const Op
         return std::nullopt;
     }
     const auto level = GlobalVariable::getInstance()->getCurrentLevel();
-    const auto solution = levels::readSolution(options.solutions, number);
-    const long gemSeed = solution ? solution->gemSeed : levels::kDefaultGemSeed;
+    const auto solution = levels::readSolution(options.solutions, number).replay;
+    const long gemSeed = solution ? solution->seed : levels::kDefaultGemSeed;
     levels::PlayFactory factory = [&] {
         return std::make_unique<levels::WorldPlay>(session, gemSeed);
     };
     int powerUp = 0;
-    if (solution && options.powerUps) {
-        for (const auto& shot : solution->shots)
-            if (shot.powerUp != 0) powerUp = shot.powerUp;
-    }
+    if (solution && options.powerUps) powerUp = levels::armedPowerUp(*solution);
     const levels::Planner planner =
         levels::greedyPlanner(factory, options.noise, options.planSamples, options.seed, powerUp);
     std::function<levels::AttemptResult(size_t)> job = [&](size_t i) {
@@ -94,7 +91,7 @@ std::optional<levels::Difficulty> measure(levels::PlaySession& session, const Op
     };
     const auto attempts = levels::forkMap(size_t(options.attempts), options.workers, job);
     auto difficulty = levels::summarise(number, attempts, level->threeStarScore(),
-                                        solution ? int(solution->shots.size()) : 0);
+                                        solution ? solution->shots() : 0);
     difficulty.powerUp = powerUp;
     return difficulty;
 }

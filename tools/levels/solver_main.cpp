@@ -205,8 +205,9 @@ bool solveLevel(levels::PlaySession& session, const Options& options, int number
         return false;
     }
     const Entity_Level level = *GlobalVariable::getInstance()->getCurrentLevel();
-    const auto previous = levels::readSolution(options.solutions, number);
-    const long seed = previous ? previous->gemSeed : levels::kDefaultGemSeed;
+    // the seed of the gem scatter carries over, and the shots while they still win on this board
+    const auto previous = levels::readSolution(options.solutions, number).replay;
+    const long seed = previous ? previous->seed : levels::kDefaultGemSeed;
     levels::PlayFactory factory = [&] {
         return std::make_unique<levels::WorldPlay>(session, seed);
     };
@@ -221,26 +222,32 @@ bool solveLevel(levels::PlaySession& session, const Options& options, int number
         return false;
     }
     const auto& best = *outcome.win;
-    const auto replay = levels::replayShots(session, seed, best);
-    if (!replay.last.won) {
-        std::printf("level %2d: the win did not replay\n", number);
+    // the file holds the win as the board recorded it, proven by playing it again
+    Replay solution = levels::recordShots(session, number, seed, best);
+    solution.searchSeconds = outcome.seconds;
+    const auto verdict = levels::replayRecording(session, solution);
+    if (!solution.won || !verdict.matches) {
+        std::printf("level %2d: the win did not replay: %s\n", number, verdict.message.c_str());
         return false;
     }
-    levels::Solution solution{
-        number, seed, best, replay.last.score, level.getStar(replay.last.score), outcome.seconds};
-    const bool previousFits =
-        previous && (options.powerUp == 0 || levels::armedShots(previous->shots) > 0);
-    if (options.keepBetter && previousFits && previous->shots.size() <= solution.shots.size()) {
-        std::printf("level %2d: kept the recorded %zu-shot solution\n", number,
-                    previous->shots.size());
+    const bool previousFits = options.keepBetter && previous && previous->won &&
+                              previous->shots() <= solution.shots() &&
+                              (options.powerUp == 0 || levels::armedPowerUp(*previous) != 0) &&
+                              levels::replayRecording(session, *previous).matches;
+    if (previousFits) {
+        std::printf("level %2d: kept the recorded %d-shot solution\n", number, previous->shots());
     } else {
-        levels::writeSolution(options.solutions, solution);
+        if (!levels::writeSolution(options.solutions, solution)) {
+            std::fprintf(stderr, "level %d: cannot write %s\n", number,
+                         levels::solutionPath(options.solutions, number).c_str());
+            return false;
+        }
         std::printf(
-            "level %2d: %d x %d, %zu pits, %zu marbles: %zu shots (%s), score %d, %d stars, "
+            "level %2d: %d x %d, %zu pits, %zu marbles: %d shots (%s), score %d, %d stars, "
             "%ld shots simulated, %.1f s\n",
             number, level.column, level.row, level.pits.size(), level.marbles.size(),
-            solution.shots.size(), describe(solution.shots).c_str(), solution.score, solution.stars,
-            outcome.shotsSimulated, outcome.seconds);
+            solution.shots(), describe(best).c_str(), solution.score(),
+            level.getStar(solution.score()), outcome.shotsSimulated, outcome.seconds);
     }
     if (options.powerUp != 0 && levels::armedShots(best) == 0)
         std::printf("level %2d: won without the %s\n", number,

@@ -10,6 +10,19 @@
 
 namespace {
 
+// One path per shot: the hero's positions on the frames its shot ran.
+struct HeroTrace {
+    std::vector<std::vector<engine::Vec2>> paths;
+    bool wasRunning = false;
+
+    void see(const Physics_VorpelinWorld& world) {
+        const bool running = world.isRunning();
+        if (running && !wasRunning) paths.emplace_back();
+        wasRunning = running;
+        if (running) paths.back().push_back(world.getHero()->getPosition());
+    }
+};
+
 struct Options : levels::LevelToolOptions {
     std::filesystem::path out;
     double scale = 0.3;
@@ -65,14 +78,18 @@ int main(int argc, char** argv) {
         levels::LevelCaption caption{number, 0, 0};
         std::vector<std::vector<engine::Vec2>> paths;
         if (!options->solutions.empty()) {
-            if (auto solution = levels::readSolution(options->solutions, number)) {
-                const auto replay =
-                    levels::replayShots(session, solution->gemSeed, solution->shots);
-                paths = replay.heroPaths;
-                caption.stars = replay.last.won ? level->getStar(replay.last.score) : 0;
-                caption.shots = int(solution->shots.size());
-                if (!replay.last.won)
-                    std::fprintf(stderr, "level %d: solution no longer wins\n", number);
+            const auto read = levels::readSolution(options->solutions, number);
+            if (read.replay) {
+                HeroTrace trace;
+                const auto verdict = levels::replayRecording(
+                    session, *read.replay, [&trace](const auto& world) { trace.see(world); });
+                paths = std::move(trace.paths);
+                caption.stars = verdict.matches ? level->getStar(read.replay->score()) : 0;
+                caption.shots = read.replay->shots();
+                if (!verdict.matches)
+                    std::fprintf(stderr, "level %d: %s\n", number, verdict.message.c_str());
+            } else {
+                std::fprintf(stderr, "level %d: %s\n", number, read.problem.c_str());
             }
         }
         const std::string stage = GlobalVariable::getInstance()->currentStageKey;

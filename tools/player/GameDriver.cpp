@@ -138,8 +138,12 @@ void GameDriver::sight(const std::string& name) {
     if (onSight) onSight(name);
 }
 
-std::optional<levels::Solution> GameDriver::solutionOf(int level) const {
-    return levels::readSolution(solutions_, level);
+Replay GameDriver::solutionOf(int level) const {
+    ReplayReadResult read = levels::readSolution(solutions_, level);
+    if (!read.replay)
+        throw Stuck("no recorded solution for level " + std::to_string(level) + ": " +
+                    read.problem);
+    return std::move(*read.replay);
 }
 
 // --- Start and main menu ---------------------------------------------------------------------
@@ -277,15 +281,14 @@ void GameDriver::armPowerUp(int powerUp) {
         5, "the power-up to be armed");
 }
 
-void GameDriver::shoot(const levels::Shot& shot) {
-    if (shot.powerUp != 0) armPowerUp(shot.powerUp);
+void GameDriver::shoot(const ReplayInput& shot, const ReplayInput* bombTap) {
     // The finger follows the hero and the board while they move under it (the camera may still
-    // glide), so the release lands where the shot wants it relative to the hero.
+    // glide), and lets go over the recorded release point of the board.
     Physics_VorpelinWorld* world = gameplay()->getWorld();
     auto& director = engine::Director::instance();
     auto along = [world, &shot](float t) {
         const engine::Vec2 hero = world->getHero()->getPosition();
-        return world->convertToWorldSpace(hero + (shot.releasePoint(hero) - hero) * t);
+        return world->convertToWorldSpace(hero + (shot.aim - hero) * t);
     };
     director.touchesBegan({{0, along(0)}});
     for (int i = 1; i <= kDragFrames; ++i) {
@@ -293,26 +296,32 @@ void GameDriver::shoot(const levels::Shot& shot) {
         director.touchesMoved({{0, along(float(i) / kDragFrames)}});
     }
     director.touchesEnded({{0, along(1)}});
-    const long released = world->getStepCount();
-    bool bombDropped = shot.powerUp != VorpelinHero::kBom;
+    if (bombTap) {
+        // as many board frames after the release as in the recording; a tap anywhere on the
+        // board drops the bomb at the hero
+        const long due = world->getFrameCount() + (bombTap->frame - shot.frame);
+        waitUntil([world, due] { return world->getFrameCount() >= due || !world->isRunning(); },
+                  kShotSeconds, "the bomb's moment");
+        const engine::Vec2 beside =
+            world->convertToWorldSpace(world->getHero()->getPosition()) + engine::Vec2{300, 0};
+        director.touchesBegan({{0, beside}});
+        director.touchesEnded({{0, beside}});
+    }
     waitUntil(
-        [&] {
+        [] {
             Scene_Gameplay* screen = gameplay();
             if (!screen) return true;
             Physics_VorpelinWorld* w = screen->getWorld();
-            if (!bombDropped && w->isRunning() &&
-                w->getStepCount() - released >= shot.bombAfterSteps) {
-                // a tap anywhere on the board drops the bomb at the hero, on the recorded step
-                const engine::Vec2 beside =
-                    w->convertToWorldSpace(w->getHero()->getPosition()) + engine::Vec2{300, 0};
-                director.touchesBegan({{0, beside}});
-                director.touchesEnded({{0, beside}});
-                bombDropped = true;
-            }
             return screen->getSuccessDialog()->isVisible() || screen->isDialogShown() ||
                    (!w->isRunning() && w->isReady() && !screen->isAnimating());
         },
         kShotSeconds, "the shot to come to rest");
+}
+
+void GameDriver::shoot(const levels::Shot& shot) {
+    ReplayInput input;
+    input.aim = shot.releasePoint(gameplay()->getWorld()->getHero()->getPosition());
+    shoot(input);
 }
 
 LevelPlay GameDriver::playLevel(bool openPause) {
@@ -325,6 +334,8 @@ LevelPlay GameDriver::enterLevel(bool openPause) {
     // The level is the one whose mark the token walks to: the one after the frontier.
     LevelPlay play;
     play.level = Entity_UserData::getInstance()->fl + 1;
+    // the board the solution was recorded on, when the screen is still to be built
+    if (!gameplay()) GlobalVariable::getInstance()->nextAttemptSeed = solutionOf(play.level).seed;
     waitUntil([] { return running<Scene_Loading>() != nullptr || gameplay(); }, 10,
               "the map to start a level");
     waitUntil([] { return gameplay() != nullptr; }, 30, "the level to load");
@@ -356,18 +367,36 @@ LevelPlay GameDriver::enterLevel(bool openPause) {
 }
 
 void GameDriver::winLevel(LevelPlay& play) {
-    const auto solution = solutionOf(play.level);
-    if (!solution) throw Stuck("no recorded solution for level " + std::to_string(play.level));
+    const Replay solution = solutionOf(play.level);
     Dialog_GameplaySuccess* success = gameplay()->getSuccessDialog();
-    // The gems fall anew at every start, and the board's contacts are solved in the order their
-    // bodies came, so a recorded win may miss on another scatter: then retry, as a player does.
+    auto* catalogue = GlobalVariable::getInstance();
     for (play.attempts = 1;; ++play.attempts) {
+        // the recorded board: the gems fall as the seed scattered them when it was recorded
+        if (gameplay()->getRecording().seed != solution.seed) {
+            catalogue->nextAttemptSeed = solution.seed;
+            retry();
+        }
         play.shots = 0;
-        for (const levels::Shot& shot : solution->shots) {
+        const auto& inputs = solution.inputs;
+        for (size_t i = 0; i < inputs.size() && !success->isVisible(); ++i) {
             waitForReadyBoard();
-            shoot(shot);
-            ++play.shots;
-            if (success->isVisible()) break;
+            switch (inputs[i].kind) {
+                case ReplayInput::Kind::PowerUp:
+                    armPowerUp(inputs[i].powerUp);
+                    break;
+                case ReplayInput::Kind::Shot: {
+                    const bool bomb =
+                        i + 1 < inputs.size() && inputs[i + 1].kind == ReplayInput::Kind::Bomb;
+                    shoot(inputs[i], bomb ? &inputs[i + 1] : nullptr);
+                    i += bomb ? 1 : 0;
+                    ++play.shots;
+                    break;
+                }
+                case ReplayInput::Kind::Bomb:
+                case ReplayInput::Kind::Revive:
+                    throw Stuck("the solution of level " + std::to_string(play.level) +
+                                " has a bomb tap or revive the driver cannot place");
+            }
         }
         if (!success->isVisible() && !gameplay()->isDialogShown()) waitSeconds(5);
         if (success->isVisible()) break;
@@ -380,6 +409,7 @@ void GameDriver::winLevel(LevelPlay& play) {
             throw Stuck("level " + std::to_string(play.level) + " was not won in " +
                         std::to_string(play.attempts) + " attempts: " + state);
         }
+        catalogue->nextAttemptSeed = solution.seed;
         retry();
         waitForReadyBoard();
     }

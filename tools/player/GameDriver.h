@@ -92,8 +92,9 @@ public:
     LevelPlay playLevel(bool openPause);
     /// The first half of playLevel: returns once the hero stands ready for the first shot.
     LevelPlay enterLevel(bool openPause);
-    /// The second half: the recorded solution until the success dialog is open (retrying if a
-    /// start misses); fills in shots, attempts, score and stars.
+    /// The second half: the recorded solution, on the recorded board, until the success dialog
+    /// is open (retrying if a start misses, as it may at a window's uneven pace); fills in
+    /// shots, attempts, score and stars.
     void winLevel(LevelPlay& play);
     /// Pause, then retry: the level starts again with its title.
     void retry();
@@ -103,8 +104,10 @@ public:
     bool closeTutorial();
     /// Arms a power-up from its icon in the heads-up display, as a player does at rest.
     void armPowerUp(int powerUp);
-    /// Shoots one recorded shot from the hero (arming its power-up first, dropping its bomb on
-    /// the recorded step) and waits until the board has settled.
+    /// Shoots one recorded shot from the hero, with the bomb tap that followed it if any, and
+    /// waits until the board has settled.
+    void shoot(const ReplayInput& shot, const ReplayInput* bombTap = nullptr);
+    /// A shot by its direction and drag length from wherever the hero stands.
     void shoot(const levels::Shot& shot);
     /// Says "no thanks" to the power-up offer if it is open.
     bool closePowerUpOffer();
@@ -117,7 +120,8 @@ public:
     /// or at once, which misses. Returns once the fail dialog has dealt with the outcome.
     void playReviveChallenge(bool win);
 
-    std::optional<levels::Solution> solutionOf(int level) const;
+    /// The level's recorded solution; throws Stuck when it is missing or refused.
+    Replay solutionOf(int level) const;
 
     /// Tells onSight of a screen or dialog the first time it is met.
     void sight(const std::string& name);
