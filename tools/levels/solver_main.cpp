@@ -95,8 +95,9 @@ void benchLevel(levels::PlaySession& session, int level, int workers) {
 
 // The searches tried in turn, each wider than the one before, until a win good enough is found.
 // With `powerUp` every search may arm it, on the full grid; without, only the last one may arm
-// any, as a last resort.
-std::vector<levels::SearchOptions> escalation(int workers, int powerUp, int uses) {
+// any, as a last resort, and only when `lastResort` allows.
+std::vector<levels::SearchOptions> escalation(int workers, int powerUp, int uses,
+                                              bool lastResort = true) {
     levels::SearchOptions quick;
     quick.workers = workers;
     quick.beamWidth = 4;
@@ -113,6 +114,7 @@ std::vector<levels::SearchOptions> escalation(int workers, int powerUp, int uses
         }
         return {quick, wide};
     }
+    if (!lastResort) return {quick, wide};
     levels::SearchOptions armed = wide;
     armed.powerUps = {1, 2, 3, 4};
     return {quick, wide, armed};
@@ -176,7 +178,7 @@ void printOutcomeRow(const char* search, const Outcome& outcome, int marbles) {
 // A power-up level: won with it, and without it either not won or only with more shots.
 bool showNeed(const Options& options, int number, const Entity_Level& level,
               const levels::PlayFactory& factory, const Outcome& armed) {
-    const Outcome bare = runSearches(factory, escalation(options.workers, 0, 0), level);
+    const Outcome bare = runSearches(factory, escalation(options.workers, 0, 0, false), level);
     const std::string name = levels::powerUpName(options.powerUp);
     std::printf("\nlevel %d, %s (%d), %zu marbles, %zu pits:\n\n", number, name.c_str(),
                 options.powerUp, level.marbles.size(), level.pits.size());
