@@ -6,6 +6,7 @@
 
 namespace engine {
 
+class IntervalAction;
 class Node;
 
 class Action {
@@ -29,6 +30,12 @@ public:
     bool isStopped() const { return target_ == nullptr; }
     /// A fresh copy that has not started (repeats and reused actions run copies).
     virtual std::shared_ptr<Action> clone() const = 0;
+    /// The single timed action that this one is running now, when stepping it alone does all
+    /// that stepping this one would, as long as it does not finish (null when several parts
+    /// run at once or nothing timed runs). The scheduler steps it directly, skipping the chain.
+    virtual IntervalAction* currentInterval() { return nullptr; }
+    /// Counts starts: a change tells that the action was restarted.
+    unsigned startCount() const { return starts_; }
 
     Node* getTarget() const { return target_; }
     int getTag() const { return tag_; }
@@ -38,7 +45,6 @@ protected:
     /// True when, since the start counted by `startedAs`, the action was stopped or restarted
     /// (by a callback inside one of its parts).
     bool interrupted(unsigned startedAs) const { return isStopped() || starts_ != startedAs; }
-    unsigned startCount() const { return starts_; }
 
     Node* target_ = nullptr;
 
@@ -63,8 +69,18 @@ class IntervalAction : public FiniteTimeAction {
 public:
     explicit IntervalAction(float duration) : FiniteTimeAction(duration) {}
     void startWithTarget(Node* target) override;
-    float step(float dt) override;
+    float step(float dt) final;
     bool isDone() const override { return done_; }
+    IntervalAction* currentInterval() override { return done_ || isStopped() ? nullptr : this; }
+    /// Steps by `dt` exactly as step() does, when that does not reach the end; otherwise
+    /// leaves the action untouched and returns false.
+    bool advanceWithin(float dt) {
+        double next = elapsed_ + dt;
+        if (next >= duration_) return false;
+        elapsed_ = next;
+        update(static_cast<float>(next / duration_));
+        return true;
+    }
     /// Applies progress t (0 start, 1 end; eased progress may leave that range).
     virtual void update(float t) = 0;
     float getElapsed() const { return static_cast<float>(elapsed_); }

@@ -273,6 +273,10 @@ public:
         return left;
     }
     bool isDone() const override { return done_; }
+    IntervalAction* currentInterval() override {
+        if (done_ || isStopped() || index_ >= steps_.size()) return nullptr;
+        return steps_[index_]->currentInterval();
+    }
     void stop() override {
         if (index_ < steps_.size() && !steps_[index_]->isStopped()) steps_[index_]->stop();
         FiniteTimeAction::stop();
@@ -365,6 +369,9 @@ public:
         return left;
     }
     bool isDone() const override { return rounds_ >= times_; }
+    IntervalAction* currentInterval() override {
+        return rounds_ >= times_ || isStopped() ? nullptr : inner_->currentInterval();
+    }
     void stop() override {
         if (!inner_->isStopped()) inner_->stop();
         FiniteTimeAction::stop();
@@ -406,6 +413,9 @@ public:
         }
     }
     bool isDone() const override { return false; }
+    IntervalAction* currentInterval() override {
+        return isStopped() ? nullptr : inner_->currentInterval();
+    }
     void stop() override {
         if (!inner_->isStopped()) inner_->stop();
         Action::stop();

@@ -157,6 +157,9 @@ private:
     int tag_ = kNoTag;
     std::shared_ptr<void> userObject_;
 
+    // Next to the geometry that actions change each frame: the scheduler reads them first.
+    bool running_ = false;
+    bool paused_ = false;
     Vec2 position_;
     Vec2 anchor_;
     bool ignoreAnchor_ = false;
@@ -167,9 +170,6 @@ private:
     bool visible_ = true;
     uint8_t opacity_ = 255;
     Color3B color_;
-
-    bool running_ = false;
-    bool paused_ = false;
 };
 
 }  // namespace engine

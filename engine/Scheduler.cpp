@@ -27,6 +27,24 @@ struct Scheduler::RunningAction {
     std::shared_ptr<Action> action;
     Node* target;
     bool dead = false;
+    // The timed part the action ran at the end of its last full step, and the start counts
+    // that tell whether it is still the one running.
+    IntervalAction* leaf = nullptr;
+    unsigned rootStarts = 0;
+    unsigned leafStarts = 0;
+
+    // Steps the running timed part alone when the composites above it would only hand it the
+    // frame's time: they act only when a part finishes.
+    bool stepLeafAlone(float dt) const {
+        return leaf && leaf->startCount() == leafStarts && !leaf->isStopped() &&
+               action->startCount() == rootStarts && !action->isStopped() &&
+               leaf->advanceWithin(dt);
+    }
+    void noteLeaf() {
+        leaf = action->currentInterval();
+        rootStarts = action->startCount();
+        leafStarts = leaf ? leaf->startCount() : 0;
+    }
 };
 
 namespace {
@@ -246,6 +264,8 @@ void Scheduler::runActions(float dt, size_t count) {
         // The entry, and the action it owns, live until compact(), which waits for the tick. A
         // node destroyed by a callback inside the step detaches its actions (forgetTarget), so
         // nothing here holds it alive: that would cost two atomic operations per action.
+        // Not done, since its running part is not.
+        if (entry->stepLeafAlone(dt)) continue;
         Action* action = entry->action.get();
         action->step(dt);
         // The step may have removed the action (or the node) through a callback.
@@ -253,6 +273,8 @@ void Scheduler::runActions(float dt, size_t count) {
         if (action->isDone()) {
             retire(entry);
             action->stop();
+        } else {
+            entry->noteLeaf();
         }
     }
 }

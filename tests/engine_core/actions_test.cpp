@@ -98,6 +98,42 @@ TEST_P(FrameScheduleTest, EndStateAndCallbacksDoNotDependOnFrameTimes) {
 INSTANTIATE_TEST_SUITE_P(Schedules, FrameScheduleTest, ::testing::ValuesIn(kSchedules),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The scheduler steps a running timed part on its own while the composites above it would only
+// pass the time down; every frame must still match stepping the whole action by hand.
+TEST_P(FrameScheduleTest, TheSchedulerMatchesSteppingTheWholeActionEveryFrame) {
+    int scheduledCalls = 0, handCalls = 0;
+    auto make = [](int& calls) {
+        return engine::repeatForever(engine::sequence({
+            engine::moveBy(0.13f, {7, -3}),
+            engine::repeat(
+                engine::sequence({engine::scaleTo(0.07f, 1.5f), engine::fadeTo(0.05f, 90),
+                                  engine::callFunc([&calls] { ++calls; })}),
+                2),
+            engine::easeBackOut(engine::rotateBy(0.11f, 40)),
+            engine::spawn({engine::moveBy(0.09f, {1, 1}), engine::fadeIn(0.04f)}),
+            engine::delayTime(0),
+            engine::callFunc([&calls] { ++calls; }),
+        }));
+    };
+    auto scheduled = stagedNode();
+    scheduled->runAction(make(scheduledCalls));
+    auto byHand = Node::create();
+    auto action = make(handCalls);
+    action->startWithTarget(byHand.get());
+    int frame = 0;
+    for (float dt : GetParam().frames) {
+        runner_.step(1, dt);
+        action->step(dt);
+        SCOPED_TRACE("frame " + std::to_string(++frame));
+        ASSERT_EQ(scheduled->getPosition(), byHand->getPosition());
+        ASSERT_EQ(scheduled->getScaleX(), byHand->getScaleX());
+        ASSERT_EQ(scheduled->getRotation(), byHand->getRotation());
+        ASSERT_EQ(scheduled->getOpacity(), byHand->getOpacity());
+        ASSERT_EQ(scheduledCalls, handCalls);
+    }
+    EXPECT_GT(handCalls, 6) << "the schedule ran the loop more than once";
+}
+
 TEST_F(ActionsTest, AMoveThenCallbackEndsOnTheFrameThatReachesItsDuration) {
     auto node = stagedNode();
     uint64_t frameOfCallback = 0;
