@@ -171,14 +171,17 @@ public:
         if (!sprite_) logWarning("animate: the target is not a sprite; nothing is shown");
         original_ = sprite_ ? sprite_->getSpriteFrame() : nullptr;
         shown_ = nullptr;
+        shownIndex_ = kNoIndex;
+        total_ = animation_ ? animation_->frames().size() * animation_->loops() : 0;
     }
     void update(float t) override {
-        if (!sprite_ || !animation_ || animation_->frames().empty()) return;
+        if (!sprite_ || total_ == 0) return;
+        float position = std::clamp(t, 0.0f, 1.0f) * float(total_);
+        size_t index = std::min(total_ - 1, static_cast<size_t>(position));
+        // Most frames of a game frame show the same picture as the one before.
+        if (index == shownIndex_) return;
+        shownIndex_ = index;
         const auto& frames = animation_->frames();
-        size_t total = frames.size() * animation_->loops();
-        if (total == 0) return;
-        float position = std::clamp(t, 0.0f, 1.0f) * float(total);
-        size_t index = std::min(total - 1, static_cast<size_t>(position));
         const SpriteFramePtr& frame = frames[index % frames.size()];
         if (frame != shown_) {
             sprite_->setSpriteFrame(frame);
@@ -198,10 +201,13 @@ public:
     std::shared_ptr<Action> clone() const override { return make<Animate>(animation_); }
 
 private:
+    static constexpr size_t kNoIndex = ~size_t{0};
     std::shared_ptr<Animation> animation_;
     Sprite* sprite_ = nullptr;
     SpriteFramePtr original_;
     SpriteFramePtr shown_;
+    size_t shownIndex_ = kNoIndex;
+    size_t total_ = 0;  // frames times loops; an animation's frames never change
 };
 
 class EaseBack final : public IntervalAction {

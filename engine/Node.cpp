@@ -178,8 +178,9 @@ AffineTransform Node::nodeToParentTransform() const {
     if (ignoreAnchor_) position += pivot;
     // Clockwise rotation in a y-up space.
     float radians = degreesToRadians(getRotation());
-    float cosine = std::cos(radians);
-    float sine = std::sin(radians);
+    // Most nodes never turn: cos(±0) is 1 and sin(±0) is ±0, exactly as the library gives them.
+    float cosine = radians == 0 ? 1.0f : std::cos(radians);
+    float sine = radians == 0 ? radians : std::sin(radians);
     AffineTransform t;
     t.a = cosine * scaleX_;
     t.b = -sine * scaleX_;
@@ -193,12 +194,9 @@ AffineTransform Node::nodeToParentTransform() const {
 AffineTransform Node::nodeToWorldTransform() const {
     // Built from the root down, in the same order as visit, so that a point converted here lands
     // bit for bit where it is drawn.
-    std::vector<const Node*> chain;
-    for (const Node* n = this; n; n = n->parent_) chain.push_back(n);
-    AffineTransform t = AffineTransform::identity();
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-        t = t.concat((*it)->nodeToParentTransform());
-    return t;
+    const AffineTransform parentToWorld =
+        parent_ ? parent_->nodeToWorldTransform() : AffineTransform::identity();
+    return parentToWorld.concat(nodeToParentTransform());
 }
 
 AffineTransform Node::worldToNodeTransform() const {
