@@ -452,6 +452,7 @@ void Physics_VorpelinWorld::endSequences() {
     sequenceHeld_ = false;
     aiming_ = false;
     bombsInFlight_ = 0;
+    flyingBombs_.clear();
 }
 
 // A camera move cut short must not leave the board zoomed by a shock.
@@ -479,10 +480,14 @@ bool Physics_VorpelinWorld::isReady() const {
 
 void Physics_VorpelinWorld::pause() {
     unscheduleUpdate();
+    for (const auto& bomb : flyingBombs_)
+        if (auto node = bomb.lock()) node->pause();
 }
 
 void Physics_VorpelinWorld::resume() {
     scheduleUpdate();
+    for (const auto& bomb : flyingBombs_)
+        if (auto node = bomb.lock()) node->resume();
     if (sequenceHeld_) {
         sequenceHeld_ = false;
         startRemoveMarbleAnimation();
@@ -1053,6 +1058,7 @@ void Physics_VorpelinWorld::dropBom(Vec2 point) {
     auto bomb = engine::Sprite::createWithSpriteFrameName("bom_1.png");
     bomb->setPosition(point);
     powerUpBatch_->addChild(bomb);
+    flyingBombs_.push_back(bomb);
     bomb->runAction(
         engine::sequence({engine::moveBy(0.3f, {0, 100}), engine::moveBy(0.3f, {0, -100}),
                           engine::callFuncN([weak = std::weak_ptr<engine::Node>(weak_from_this()),
@@ -1063,6 +1069,10 @@ void Physics_VorpelinWorld::dropBom(Vec2 point) {
 
 void Physics_VorpelinWorld::explosion(engine::Node& bomb) {
     if (bombsInFlight_ > 0) --bombsInFlight_;
+    std::erase_if(flyingBombs_, [&bomb](const std::weak_ptr<engine::Node>& flying) {
+        auto node = flying.lock();
+        return !node || node.get() == &bomb;
+    });
     sound().vibrate();
     sound().playExplosion();
     shockAnimation();

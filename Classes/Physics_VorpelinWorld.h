@@ -232,6 +232,8 @@ private:
     bool sequenceHeld_ = false;
     // Bombs dropped and not yet exploded.
     int bombsInFlight_ = 0;
+    // Their flight is an action: paused with the board, or the blast lands at another step.
+    std::vector<std::weak_ptr<engine::Node>> flyingBombs_;
     float shockBaseScale_ = 1;
 
     engine::Size boardExtent_;

@@ -1,4 +1,6 @@
 // The desktop program. Flags of later code are added to `commandLine` before runDesktop.
+#include <SDL_hints.h>
+
 #include "AppDelegate.h"
 #include "DemoScene.h"
 #include "Physics_PlayMode.h"
@@ -30,6 +32,15 @@ int main(int argc, char** argv) {
                               replayFile = value;
                               return !value.empty();
                           });
+    bool unpaced = false;
+    commandLine.addSwitch("--fast",
+                          "with --replay in a window: frames as fast as they are drawn (each is "
+                          "still 1/60 s of game time, so the replay is the same)",
+                          [&] {
+                              unpaced = true;
+                              // the renderer is made after the flags are read
+                              SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+                          });
     AppDelegate application([&playLevel, &demo, &replayFile]() -> engine::ScenePtr {
         if (demo) return makeDemoScene();
         if (!replayFile.empty()) return engine::Scene::create();
@@ -42,7 +53,7 @@ int main(int argc, char** argv) {
     int replayStatus = 0;
     auto afterLaunch = [&](engine::sdl::DesktopHost& desktop) {
         if (!replayFile.empty()) {
-            replayStatus = runReplayCommand(desktop, replayFile);
+            replayStatus = runReplayCommand(desktop, replayFile, !unpaced);
             engine::Director::instance().end();
         } else if (autoplay && !demo && playLevel == 0) {
             player::runAutoplay(desktop);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -47,11 +48,12 @@ public:
     Replay play() {
         runner().step(int(pick(0, 3)), kFrame);
         EXPECT_TRUE(session_.selectLevel(style_.level));
-        scene_ = engine::Scene::create();
-        world_ = Physics_VorpelinWorld::create();
-        world_->setGameplayDelegate(this);
-        scene_->addChild(world_);
-        engine::Director::instance().runWithScene(scene_);
+        auto mounted = Physics_VorpelinWorld::mountOnNewScene(this, [this] {
+            runner().step(1, kFrame);
+            return true;
+        });
+        scene_ = std::move(mounted.scene);
+        world_ = std::move(mounted.world);
         recording_.version = replayGameVersion();
         recording_.level = style_.level;
         recording_.seed = style_.seed;
@@ -83,6 +85,7 @@ public:
     int revives = 0;
     int powerUps = 0;
     int bombTaps = 0;
+    int pausesWithABombInFlight = 0;
 
 private:
     engine::HeadlessRunner& runner() { return session_.runner(); }
@@ -115,6 +118,14 @@ private:
         runner().touchUp(from);
     }
 
+    // What a dialog over the board does to it (the pause dialog among them).
+    void pauseFor(int frames) {
+        ++pausesWithABombInFlight;
+        world_->pause();
+        runner().step(frames, kFrame);
+        world_->resume();
+    }
+
     bool shoot() {
         if (!world_->isReady()) return false;
         const int armed = world_->getHero()->getActivePowerUp();
@@ -137,7 +148,11 @@ private:
                 } else {
                     runner().tap({float(pick(50, 950)), float(pick(50, 550))});
                 }
-                if (bomb && world_->getHero()->getActivePowerUp() != VorpelinHero::kBom) ++bombTaps;
+                if (bomb && world_->getHero()->getActivePowerUp() != VorpelinHero::kBom) {
+                    ++bombTaps;
+                    // the pause dialog stops the board while the bomb is still in the air
+                    if (chance(0.7)) pauseFor(int(pick(5, 90)));
+                }
             }
             runner().step(1, kFrame);
         }
@@ -206,14 +221,34 @@ int replayInAnotherProcess(const std::filesystem::path& file, const std::filesys
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// What the bot varies, attempt by attempt; `inWindow` ones are replayed in a window as well
+// (a window draws every frame, so it gets a few attempts that between them have everything).
+struct Attempt {
+    Style style;
+    bool inWindow;
+};
+const Attempt kSpread[] = {
+    {{1, 7, 1, 4, 0.0, 0.0}, false},     {{3, 12345, 2, 6, 0.5, 1.0}, true},
+    {{9, 99, 3, 6, 0.6, 1.0}, false},    {{17, 4242, 4, 5, 0.8, 0.5}, false},
+    {{25, 31337, 5, 6, 0.7, 1.0}, true}, {{42, 2026, 6, 6, 0.9, 1.0}, false},
+    {{61, 5, 7, 5, 0.5, 1.0}, false},    {{78, 777, 8, 6, 1.0, 1.0}, false},
+};
+
+struct Recorded {
+    Replay replay;
+    std::filesystem::path file;
+    bool inWindow = false;
+};
+
+bool hasInput(const Replay& replay, ReplayInput::Kind kind) {
+    return std::any_of(replay.inputs.begin(), replay.inputs.end(),
+                       [kind](const ReplayInput& input) { return input.kind == kind; });
+}
+
 TEST_F(ReplayDeterminism, EveryRecordedAttemptPlaysAgainToTheSameStates) {
-    const Style styles[] = {
-        {1, 7, 1, 4, 0.0, 0.0},     {3, 12345, 2, 6, 0.5, 1.0},  {9, 99, 3, 6, 0.6, 1.0},
-        {17, 4242, 4, 5, 0.8, 0.5}, {25, 31337, 5, 6, 0.7, 1.0}, {42, 2026, 6, 6, 0.9, 1.0},
-        {61, 5, 7, 5, 0.5, 1.0},    {78, 777, 8, 6, 1.0, 1.0},
-    };
-    int deaths = 0, revives = 0, powerUps = 0, bombTaps = 0, wins = 0, quits = 0;
-    for (const Style& style : styles) {
+    int deaths = 0, revives = 0, powerUps = 0, bombTaps = 0, pauses = 0, wins = 0, quits = 0;
+    for (const Attempt& attempt : kSpread) {
+        const Style& style = attempt.style;
         SCOPED_TRACE("level " + std::to_string(style.level));
         Replay recorded;
         {
@@ -223,6 +258,7 @@ TEST_F(ReplayDeterminism, EveryRecordedAttemptPlaysAgainToTheSameStates) {
             revives += bot.revives;
             powerUps += bot.powerUps;
             bombTaps += bot.bombTaps;
+            pauses += bot.pausesWithABombInFlight;
         }
         wins += recorded.won;
         quits += recorded.quit;
@@ -244,10 +280,53 @@ TEST_F(ReplayDeterminism, EveryRecordedAttemptPlaysAgainToTheSameStates) {
     EXPECT_GT(revives, 0);
     EXPECT_GT(powerUps, 0);
     EXPECT_GT(bombTaps, 0);
+    EXPECT_GT(pauses, 0);
     EXPECT_GT(quits, 0);
     std::printf(
-        "attempts %zu: %d wins, %d quits, %d deaths, %d revives, %d power-ups, %d bomb taps\n",
-        std::size(styles), wins, quits, deaths, revives, powerUps, bombTaps);
+        "attempts %zu: %d wins, %d quits, %d deaths, %d revives, %d power-ups, %d bomb taps, %d "
+        "pauses with a bomb in flight\n",
+        std::size(kSpread), wins, quits, deaths, revives, powerUps, bombTaps, pauses);
+}
+
+// The same attempts through the game in a real window (X11, its OpenGL renderer) on a private
+// Xvfb: the window's frame loop, drawing and events must not move the board either.
+TEST_F(ReplayDeterminism, AttemptsPlayAgainInAWindowToo) {
+    std::vector<Recorded> windowed;
+    for (const Attempt& attempt : kSpread) {
+        if (!attempt.inWindow) continue;
+        Bot bot(*session_, attempt.style);
+        Recorded recorded{bot.play(),
+                          folder_ / ("window-" + std::to_string(attempt.style.level) + ".json")};
+        ASSERT_TRUE(engine::writeFileAtomically(recorded.file, writeReplayJson(recorded.replay)));
+        windowed.push_back(std::move(recorded));
+    }
+    auto anyHas = [&windowed](ReplayInput::Kind kind) {
+        return std::any_of(windowed.begin(), windowed.end(),
+                           [kind](const Recorded& r) { return hasInput(r.replay, kind); });
+    };
+    EXPECT_TRUE(anyHas(ReplayInput::Kind::Revive)) << "a death and its revive";
+    EXPECT_TRUE(anyHas(ReplayInput::Kind::PowerUp));
+    EXPECT_TRUE(anyHas(ReplayInput::Kind::Bomb));
+
+    const std::filesystem::path source = QUORBLY_SOURCE_DIR;
+    std::string command = (source / "tests/renderer_parity/with-xvfb.sh").string() + " " +
+                          (source / "tests/replay/replay-each.sh").string() + " " + QUORBLY_GAME +
+                          " '" + (folder_ / "window-game").string() + "'";
+    for (const Recorded& r : windowed) command += " '" + r.file.string() + "'";
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
+    EXPECT_EQ(pclose(pipe), 0) << output;
+    for (const Recorded& r : windowed) {
+        const size_t line = output.find(r.file.string() + ": ");
+        ASSERT_NE(line, std::string::npos) << output;
+        const std::string said = output.substr(line, output.find('\n', line) - line);
+        EXPECT_NE(said.find(": 0: "), std::string::npos) << said;
+        EXPECT_NE(said.find("replay matches"), std::string::npos) << said;
+    }
+    std::printf("%s", output.c_str());
 }
 
 }  // namespace
