@@ -3,7 +3,9 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
 
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -18,6 +20,8 @@ struct TextureEntry {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     unsigned revision = 0;
+    // Whether each source rectangle copied so far has only opaque texels, as of `revision`.
+    std::map<std::array<int, 4>, bool> opaqueSources;
 
     ~TextureEntry() {
         if (!rendererAlive.expired()) SDL_DestroyTexture(texture);
@@ -41,6 +45,26 @@ bool close(float a, float b, float tolerance) {
 
 bool sameColour(const SDL_Color& a, const SDL_Color& b) {
     return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
+bool isWhite(const SDL_Color& colour) {
+    return colour.r == 255 && colour.g == 255 && colour.b == 255 && colour.a == 255;
+}
+
+bool allOpaque(const Texture& texture, const SDL_Rect& area) {
+    const std::vector<uint8_t>& pixels = texture.pixels();
+    if (area.x < 0 || area.y < 0 || area.x + area.w > texture.width() ||
+        area.y + area.h > texture.height()) {
+        return false;
+    }
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        const uint8_t* alpha =
+            &pixels[(size_t(y) * size_t(texture.width()) + size_t(area.x)) * 4 + 3];
+        for (int x = 0; x < area.w; ++x, alpha += 4) {
+            if (*alpha != 255) return false;
+        }
+    }
+    return true;
 }
 
 SDL_BlendMode toSdl(BlendMode blend) {
@@ -369,7 +393,8 @@ void SdlRenderer::copySampled() {
     if (!picture) return;
     const SDL_Rect from{0, 0, area.w, area.h};
     SDL_UpdateTexture(picture, &from, sampler_.pixels(), area.w * 4);
-    SDL_SetTextureBlendMode(picture, toSdl(pendingBlend_));
+    const bool covers = pendingBlend_ == BlendMode::Normal && sampler_.opaque();
+    SDL_SetTextureBlendMode(picture, covers ? SDL_BLENDMODE_NONE : toSdl(pendingBlend_));
     if (SDL_RenderCopy(renderer_.get(), picture, &from, &area) != 0) {
         logError("SDL_RenderCopy failed: %s", SDL_GetError());
     }
@@ -415,16 +440,30 @@ std::optional<SDL_Rect> SdlRenderer::asFillRect(const SDL_Vertex* corners) const
 
 void SdlRenderer::fillRect(const SDL_Rect& rect, SDL_Color colour) {
     if (rect.w <= 0 || rect.h <= 0) return;
-    SDL_SetRenderDrawBlendMode(renderer_.get(), toSdl(pendingBlend_));
+    const bool covers = pendingBlend_ == BlendMode::Normal && colour.a == 255;
+    SDL_SetRenderDrawBlendMode(renderer_.get(), covers ? SDL_BLENDMODE_NONE : toSdl(pendingBlend_));
     SDL_SetRenderDrawColor(renderer_.get(), colour.r, colour.g, colour.b, colour.a);
     SDL_RenderFillRect(renderer_.get(), &rect);
     ++submissions_;
 }
 
+// Blending an opaque picture over anything gives the picture: the software blitter then only
+// copies rows, several times faster than it blends.
+bool SdlRenderer::replacesWhatIsUnder(const QuadCopy& copy, SDL_Color colour) const {
+    if (pendingBlend_ != BlendMode::Normal || !isWhite(colour) || !pendingTexture_) return false;
+    auto* entry = static_cast<TextureEntry*>(pendingTexture_->backendData.get());
+    if (!entry) return false;
+    const SDL_Rect& s = copy.source;
+    auto [slot, added] = entry->opaqueSources.try_emplace({s.x, s.y, s.w, s.h}, false);
+    if (added) slot->second = allOpaque(*pendingTexture_, s);
+    return slot->second;
+}
+
 void SdlRenderer::copyQuad(SDL_Texture* texture, const QuadCopy& copy, SDL_Color colour) {
     SDL_SetTextureColorMod(texture, colour.r, colour.g, colour.b);
     SDL_SetTextureAlphaMod(texture, colour.a);
-    SDL_SetTextureBlendMode(texture, toSdl(pendingBlend_));
+    SDL_SetTextureBlendMode(
+        texture, replacesWhatIsUnder(copy, colour) ? SDL_BLENDMODE_NONE : toSdl(pendingBlend_));
     const SDL_Rect to = copy.pixels();
     if (to.w > 0 && to.h > 0 && SDL_RenderCopy(renderer_.get(), texture, &copy.source, &to) != 0) {
         logError("SDL_RenderCopy failed: %s", SDL_GetError());
@@ -473,6 +512,7 @@ SDL_Texture* SdlRenderer::prepareTexture(const Texture& texture) {
     }
     if (entry->revision != texture.revision()) {
         upload(entry->texture, texture);
+        entry->opaqueSources.clear();
         SDL_SetTextureScaleMode(entry->texture,
                                 texture.isSmooth() ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
         entry->revision = texture.revision();

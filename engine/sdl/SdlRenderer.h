@@ -94,6 +94,7 @@ private:
     void copySampled();
     SDL_Texture* scratchTexture(int width, int height);
     void copyQuad(SDL_Texture* texture, const QuadCopy& copy, SDL_Color colour);
+    bool replacesWhatIsUnder(const QuadCopy& copy, SDL_Color colour) const;
     SDL_Texture* prepareTexture(const Texture& texture);
     Uint32 pixelFormat() const;
     void upload(SDL_Texture* target, const Texture& texture);

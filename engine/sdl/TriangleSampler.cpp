@@ -63,6 +63,7 @@ uint8_t toByte(float value) {
 
 void TriangleSampler::begin(const SDL_Rect& area, bool bgra) {
     area_ = area;
+    opaque_ = false;
     red_ = bgra ? 2 : 0;
     blue_ = bgra ? 0 : 2;
     pixels_.assign(size_t(std::max(area.w, 0)) * size_t(std::max(area.h, 0)) * 4, 0);
@@ -70,6 +71,7 @@ void TriangleSampler::begin(const SDL_Rect& area, bool bgra) {
 
 void TriangleSampler::draw(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c,
                            const Texture& texture) {
+    opaque_ = false;
     if (texture.width() <= 0 || texture.height() <= 0) return;
     const std::vector<uint8_t>& pixels = texture.pixels();
     if (pixels.size() < size_t(texture.width()) * size_t(texture.height()) * 4) return;
@@ -164,6 +166,7 @@ void TriangleSampler::taps(int from, int to, float edge, float scale, float star
 
 void TriangleSampler::drawRectangle(const SDL_FRect& rect, float u0, float v0, float u1, float v1,
                                     SDL_Color colour, const Texture& texture) {
+    opaque_ = false;
     if (texture.width() <= 0 || texture.height() <= 0 || rect.w <= 0 || rect.h <= 0) return;
     const std::vector<uint8_t>& pixels = texture.pixels();
     if (pixels.size() < size_t(texture.width()) * size_t(texture.height()) * 4) return;
@@ -176,38 +179,60 @@ void TriangleSampler::drawRectangle(const SDL_FRect& rect, float u0, float v0, f
     const bool smooth = texture.isSmooth();
     taps(left, right, rect.x, (u1 - u0) / rect.w, u0, texture.width(), smooth, columns_);
     taps(top, bottom, rect.y, (v1 - v0) / rect.h, v0, texture.height(), smooth, rows_);
+    const bool plain = colour.r == 255 && colour.g == 255 && colour.b == 255 && colour.a == 255;
+    unsigned alpha;
+    if (smooth) {
+        alpha = plain ? sampleRows<true, true>(left, right, top, bottom, colour, texture)
+                      : sampleRows<true, false>(left, right, top, bottom, colour, texture);
+    } else {
+        alpha = plain ? sampleRows<false, true>(left, right, top, bottom, colour, texture)
+                      : sampleRows<false, false>(left, right, top, bottom, colour, texture);
+    }
+    opaque_ = alpha == 255 && left == area_.x && right == area_.x + area_.w && top == area_.y &&
+              bottom == area_.y + area_.h;
+}
+
+// The rows of drawRectangle, one loop per kind so that the inner loop tests nothing. Returns the
+// smallest alpha written, as far as an AND of the bytes tells: 255 only if all were opaque.
+template <bool smooth, bool plain>
+unsigned TriangleSampler::sampleRows(int left, int right, int top, int bottom, SDL_Color colour,
+                                     const Texture& texture) {
     const size_t stride = size_t(texture.width()) * 4;
-    const uint8_t* image = pixels.data();
+    const uint8_t* image = texture.pixels().data();
     const unsigned tint[4] = {colour.r, colour.g, colour.b, colour.a};
     const int place[4] = {red_, 1, blue_, 3};
-    const bool plain = colour.r == 255 && colour.g == 255 && colour.b == 255 && colour.a == 255;
+    unsigned alpha = 255;
     for (int y = top; y < bottom; ++y) {
         const Tap& row = rows_[size_t(y - top)];
         const uint8_t* upper = image + size_t(row.first) * stride;
         const uint8_t* lower = image + size_t(row.second) * stride;
         uint8_t* out =
             &pixels_[(size_t(y - area_.y) * size_t(area_.w) + size_t(left - area_.x)) * 4];
-        for (int x = left; x < right; ++x, out += 4) {
-            const Tap& column = columns_[size_t(x - left)];
-            const uint8_t* a = upper + size_t(column.first) * 4;
-            if (!smooth) {
+        const Tap* column = &columns_[0];
+        for (int x = left; x < right; ++x, out += 4, ++column) {
+            const uint8_t* a = upper + size_t(column->first) * 4;
+            uint8_t texel[4];
+            if constexpr (!smooth) {
+                for (int k = 0; k < 4; ++k) texel[k] = a[k];
+            } else {
+                const uint8_t* b = upper + size_t(column->second) * 4;
+                const uint8_t* c = lower + size_t(column->first) * 4;
+                const uint8_t* d = lower + size_t(column->second) * 4;
+                const unsigned wx = unsigned(column->weight), wy = unsigned(row.weight);
                 for (int k = 0; k < 4; ++k) {
-                    out[place[k]] = plain ? a[k] : uint8_t((a[k] * tint[k] + 127) / 255);
+                    const unsigned top8 = a[k] * (256 - wx) + b[k] * wx;
+                    const unsigned bottom8 = c[k] * (256 - wx) + d[k] * wx;
+                    texel[k] = uint8_t((top8 * (256 - wy) + bottom8 * wy + 32768) >> 16);
                 }
-                continue;
             }
-            const uint8_t* b = upper + size_t(column.second) * 4;
-            const uint8_t* c = lower + size_t(column.first) * 4;
-            const uint8_t* d = lower + size_t(column.second) * 4;
-            const unsigned wx = unsigned(column.weight), wy = unsigned(row.weight);
-            for (int k = 0; k < 4; ++k) {
-                const unsigned top8 = a[k] * (256 - wx) + b[k] * wx;
-                const unsigned bottom8 = c[k] * (256 - wx) + d[k] * wx;
-                const unsigned mixed = (top8 * (256 - wy) + bottom8 * wy + 32768) >> 16;
-                out[place[k]] = plain ? uint8_t(mixed) : uint8_t((mixed * tint[k] + 127) / 255);
+            if constexpr (!plain) {
+                for (int k = 0; k < 4; ++k) texel[k] = uint8_t((texel[k] * tint[k] + 127) / 255);
             }
+            for (int k = 0; k < 4; ++k) out[place[k]] = texel[k];
+            alpha &= texel[3];
         }
     }
+    return alpha;
 }
 
 }  // namespace engine::sdl

@@ -29,6 +29,8 @@ public:
                        SDL_Color colour, const Texture& texture);
 
     const SDL_Rect& area() const { return area_; }
+    /// Whether every pixel of the picture is opaque (only known after a rectangle filled it).
+    bool opaque() const { return opaque_; }
     /// Straight-alpha bytes, `area().w` pixels a row.
     const uint8_t* pixels() const { return pixels_.data(); }
 
@@ -39,8 +41,12 @@ private:
     };
     void taps(int from, int to, float edge, float scale, float start, int size, bool smooth,
               std::vector<Tap>& out) const;
+    template <bool smooth, bool plain>
+    unsigned sampleRows(int left, int right, int top, int bottom, SDL_Color colour,
+                        const Texture& texture);
 
     SDL_Rect area_{};
+    bool opaque_ = false;
     int red_ = 0;  // byte of each channel in a pixel
     int blue_ = 2;
     std::vector<Tap> columns_;
