@@ -19,10 +19,6 @@ struct Edge {
     bool covers(double value) const { return value > 0 || (value == 0 && topOrLeft); }
 };
 
-struct Texel {
-    float r, g, b, a;
-};
-
 // The texture's pixels, fetched once per triangle (a deferred picture decodes on that first ask).
 struct Image {
     const uint8_t* pixels;
@@ -30,33 +26,32 @@ struct Image {
     bool smooth;
 };
 
-Texel fetch(const Image& image, int x, int y) {
-    x = std::clamp(x, 0, image.width - 1);
-    y = std::clamp(y, 0, image.height - 1);
-    const uint8_t* p = image.pixels + (size_t(y) * size_t(image.width) + size_t(x)) * 4;
-    return {float(p[0]), float(p[1]), float(p[2]), float(p[3])};
-}
-
-// Bilinear, at a point in texel units.
-Texel sample(const Image& image, double x, double y) {
-    const double left = std::floor(x - 0.5);
-    const double top = std::floor(y - 0.5);
-    const float fx = float(x - 0.5 - left);
-    const float fy = float(y - 0.5 - top);
-    const int ix = int(left), iy = int(top);
-    const Texel t00 = fetch(image, ix, iy), t10 = fetch(image, ix + 1, iy);
-    const Texel t01 = fetch(image, ix, iy + 1), t11 = fetch(image, ix + 1, iy + 1);
-    auto mix = [&](float c00, float c10, float c01, float c11) {
-        const float upper = c00 + (c10 - c00) * fx;
-        const float lower = c01 + (c11 - c01) * fx;
-        return upper + (lower - upper) * fy;
-    };
-    return {mix(t00.r, t10.r, t01.r, t11.r), mix(t00.g, t10.g, t01.g, t11.g),
-            mix(t00.b, t10.b, t01.b, t11.b), mix(t00.a, t10.a, t01.a, t11.a)};
-}
-
 uint8_t toByte(float value) {
     return uint8_t(std::clamp(value + 0.5f, 0.0f, 255.0f));
+}
+
+// Where a row of pixel centres lies inside all three edges, roughly (the caller settles the
+// ends): false when the row misses the triangle.
+bool rowSpan(int left, int right, double py, const Edge& a, const Edge& b, const Edge& c, int& from,
+             int& to) {
+    double low = left, high = right;
+    for (const Edge* e : {&a, &b, &c}) {
+        // The edge's value falls by dy per pixel to the right.
+        const double atLeft = e->at(left + 0.5, py);
+        if (e->dy == 0) {
+            if (!e->covers(atLeft)) return false;
+            continue;
+        }
+        const double zero = left + atLeft / e->dy;  // where the value crosses 0 (pixel units)
+        if (e->dy > 0) {
+            high = std::min(high, zero + 1);
+        } else {
+            low = std::max(low, zero - 1);
+        }
+    }
+    from = int(std::max(double(left), std::floor(low)));
+    to = int(std::min(double(right), std::ceil(high)));
+    return from < to;
 }
 
 }  // namespace
@@ -124,24 +119,64 @@ void TriangleSampler::draw(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_V
     const Uint8 c2[4] = {v2->color.r, v2->color.g, v2->color.b, v2->color.a};
     for (int k = 0; k < 4; ++k) plane(c0[k], c1[k], c2[k], cX[k], cY[k], cBase[k]);
     const int place[4] = {red_, 1, blue_, 3};
+    const uint8_t* texels = image.pixels;
+    const int lastX = image.width - 1, lastY = image.height - 1;
+    auto at = [&](int x, int y) {
+        return texels + (size_t(std::clamp(y, 0, lastY)) * size_t(image.width) +
+                         size_t(std::clamp(x, 0, lastX))) *
+                            4;
+    };
+    // Texel coordinates in 1/65536 texel, stepped along the row.
+    constexpr double kFixed = 65536;
+    const int64_t uStep = std::llround(uX * kFixed), vStep = std::llround(vX * kFixed);
 
     for (int y = top; y < bottom; ++y) {
         const double py = y + 0.5;
-        const double px = left + 0.5;
-        double w0 = e12.at(px, py), w1 = e20.at(px, py), w2 = e01.at(px, py);
-        double u = u0 + uX * px + uY * py;
-        double v = vBase + vX * px + vY * py;
+        auto covered = [&](int x) {
+            const double px = x + 0.5;
+            return e12.covers(e12.at(px, py)) && e20.covers(e20.at(px, py)) &&
+                   e01.covers(e01.at(px, py));
+        };
+        int from, to;
+        if (!rowSpan(left, right, py, e12, e20, e01, from, to)) continue;
+        // The span is worked out in floating point; its ends are settled by the exact test.
+        while (from < to && !covered(from)) ++from;
+        while (from > left && covered(from - 1)) --from;
+        while (to > from && !covered(to - 1)) --to;
+        while (to < right && covered(to)) ++to;
+        if (from >= to) continue;
+        const double px = from + 0.5;
+        int64_t u = std::llround((u0 + uX * px + uY * py) * kFixed);
+        int64_t v = std::llround((vBase + vX * px + vY * py) * kFixed);
         uint8_t* out =
-            &pixels_[(size_t(y - area_.y) * size_t(area_.w) + size_t(left - area_.x)) * 4];
-        for (int x = left; x < right;
-             ++x, out += 4, w0 -= e12.dy, w1 -= e20.dy, w2 -= e01.dy, u += uX, v += vX) {
-            if (!e12.covers(w0) || !e20.covers(w1) || !e01.covers(w2)) continue;
-            Texel t = image.smooth ? sample(image, u, v)
-                                   : fetch(image, int(std::floor(u)), int(std::floor(v)));
-            const float texel[4] = {t.r, t.g, t.b, t.a};
-            for (int k = 0; k < 4; ++k) {
-                const double tint = oneColour ? c0[k] : cBase[k] + cX[k] * (x + 0.5) + cY[k] * py;
-                out[place[k]] = toByte(float(texel[k] * tint / 255.0));
+            &pixels_[(size_t(y - area_.y) * size_t(area_.w) + size_t(from - area_.x)) * 4];
+        for (int x = from; x < to; ++x, out += 4, u += uStep, v += vStep) {
+            uint8_t texel[4];
+            if (image.smooth) {
+                // Bilinear between the four texel centres around the point, weights in 256ths.
+                const int64_t su = u - 32768, sv = v - 32768;
+                const int ix = int(su >> 16), iy = int(sv >> 16);
+                const unsigned wx = unsigned((su >> 8) & 255), wy = unsigned((sv >> 8) & 255);
+                const uint8_t *a = at(ix, iy), *b = at(ix + 1, iy);
+                const uint8_t *c = at(ix, iy + 1), *d = at(ix + 1, iy + 1);
+                for (int k = 0; k < 4; ++k) {
+                    const unsigned upper = a[k] * (256 - wx) + b[k] * wx;
+                    const unsigned lower = c[k] * (256 - wx) + d[k] * wx;
+                    texel[k] = uint8_t((upper * (256 - wy) + lower * wy + 32768) >> 16);
+                }
+            } else {
+                const uint8_t* a = at(int(u >> 16), int(v >> 16));
+                for (int k = 0; k < 4; ++k) texel[k] = a[k];
+            }
+            if (oneColour) {
+                for (int k = 0; k < 4; ++k) {
+                    out[place[k]] = uint8_t((texel[k] * unsigned(c0[k]) + 127) / 255);
+                }
+            } else {
+                for (int k = 0; k < 4; ++k) {
+                    const double tint = cBase[k] + cX[k] * (x + 0.5) + cY[k] * py;
+                    out[place[k]] = toByte(float(texel[k] * tint / 255.0));
+                }
             }
         }
     }
