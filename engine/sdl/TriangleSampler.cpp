@@ -30,6 +30,77 @@ uint8_t toByte(float value) {
     return uint8_t(std::clamp(value + 0.5f, 0.0f, 255.0f));
 }
 
+// Bilinear between four texels (upper left, upper right, lower left, lower right), weights of
+// the right and lower ones in 256ths.
+inline void mix(const uint8_t* a, const uint8_t* b, const uint8_t* c, const uint8_t* d, unsigned wx,
+                unsigned wy, uint8_t* texel) {
+    for (int k = 0; k < 4; ++k) {
+        const unsigned upper = a[k] * (256 - wx) + b[k] * wx;
+        const unsigned lower = c[k] * (256 - wx) + d[k] * wx;
+        texel[k] = uint8_t((upper * (256 - wy) + lower * wy + 32768) >> 16);
+    }
+}
+
+// RGBA to the picture's byte order.
+template <bool bgra>
+inline void put(uint8_t* out, const uint8_t* texel) {
+    out[0] = texel[bgra ? 2 : 0];
+    out[1] = texel[1];
+    out[2] = texel[bgra ? 0 : 2];
+    out[3] = texel[3];
+}
+
+// One row of a triangle: texel coordinates in 1/65536 texel, stepped per pixel.
+struct Span {
+    const uint8_t* texels;
+    int width, height;
+    int64_t u, v, uStep, vStep;
+    const unsigned* tint;           // one colour: the vertex colour
+    const double *cBase, *cX, *cY;  // else the colour's planes
+    double py;
+};
+
+template <bool smooth, bool bgra, bool gradient>
+void sampleSpan(const Span& s, int from, int to, uint8_t* out) {
+    const int lastX = s.width - 1, lastY = s.height - 1;
+    auto at = [&](int x, int y) {
+        return s.texels + (size_t(std::clamp(y, 0, lastY)) * size_t(s.width) +
+                           size_t(std::clamp(x, 0, lastX))) *
+                              4;
+    };
+    int64_t u = s.u, v = s.v;
+    for (int x = from; x < to; ++x, out += 4, u += s.uStep, v += s.vStep) {
+        uint8_t texel[4];
+        if constexpr (smooth) {
+            const int64_t su = u - 32768, sv = v - 32768;
+            const int ix = int(su >> 16), iy = int(sv >> 16);
+            mix(at(ix, iy), at(ix + 1, iy), at(ix, iy + 1), at(ix + 1, iy + 1),
+                unsigned((su >> 8) & 255), unsigned((sv >> 8) & 255), texel);
+        } else {
+            const uint8_t* a = at(int(u >> 16), int(v >> 16));
+            for (int k = 0; k < 4; ++k) texel[k] = a[k];
+        }
+        if constexpr (gradient) {
+            for (int k = 0; k < 4; ++k) {
+                const double tint = s.cBase[k] + s.cX[k] * (x + 0.5) + s.cY[k] * s.py;
+                texel[k] = toByte(float(texel[k] * tint / 255.0));
+            }
+        } else {
+            for (int k = 0; k < 4; ++k) texel[k] = uint8_t((texel[k] * s.tint[k] + 127) / 255);
+        }
+        put<bgra>(out, texel);
+    }
+}
+
+template <bool smooth, bool bgra>
+void sampleSpan(const Span& s, bool gradient, int from, int to, uint8_t* out) {
+    if (gradient) {
+        sampleSpan<smooth, bgra, true>(s, from, to, out);
+    } else {
+        sampleSpan<smooth, bgra, false>(s, from, to, out);
+    }
+}
+
 // Where a row of pixel centres lies inside all three edges, roughly (the caller settles the
 // ends): false when the row misses the triangle.
 bool rowSpan(int left, int right, double py, const Edge& a, const Edge& b, const Edge& c, int& from,
@@ -59,8 +130,7 @@ bool rowSpan(int left, int right, double py, const Edge& a, const Edge& b, const
 void TriangleSampler::begin(const SDL_Rect& area, bool bgra) {
     area_ = area;
     opaque_ = false;
-    red_ = bgra ? 2 : 0;
-    blue_ = bgra ? 0 : 2;
+    bgra_ = bgra;
     pixels_.assign(size_t(std::max(area.w, 0)) * size_t(std::max(area.h, 0)) * 4, 0);
 }
 
@@ -118,17 +188,21 @@ void TriangleSampler::draw(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_V
     const Uint8 c1[4] = {v1->color.r, v1->color.g, v1->color.b, v1->color.a};
     const Uint8 c2[4] = {v2->color.r, v2->color.g, v2->color.b, v2->color.a};
     for (int k = 0; k < 4; ++k) plane(c0[k], c1[k], c2[k], cX[k], cY[k], cBase[k]);
-    const int place[4] = {red_, 1, blue_, 3};
-    const uint8_t* texels = image.pixels;
-    const int lastX = image.width - 1, lastY = image.height - 1;
-    auto at = [&](int x, int y) {
-        return texels + (size_t(std::clamp(y, 0, lastY)) * size_t(image.width) +
-                         size_t(std::clamp(x, 0, lastX))) *
-                            4;
-    };
     // Texel coordinates in 1/65536 texel, stepped along the row.
     constexpr double kFixed = 65536;
-    const int64_t uStep = std::llround(uX * kFixed), vStep = std::llround(vX * kFixed);
+    const unsigned tint[4] = {c0[0], c0[1], c0[2], c0[3]};
+    Span span{image.pixels,
+              image.width,
+              image.height,
+              0,
+              0,
+              std::llround(uX * kFixed),
+              std::llround(vX * kFixed),
+              tint,
+              cBase,
+              cX,
+              cY,
+              0};
 
     for (int y = top; y < bottom; ++y) {
         const double py = y + 0.5;
@@ -146,38 +220,17 @@ void TriangleSampler::draw(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_V
         while (to < right && covered(to)) ++to;
         if (from >= to) continue;
         const double px = from + 0.5;
-        int64_t u = std::llround((u0 + uX * px + uY * py) * kFixed);
-        int64_t v = std::llround((vBase + vX * px + vY * py) * kFixed);
+        span.u = std::llround((u0 + uX * px + uY * py) * kFixed);
+        span.v = std::llround((vBase + vX * px + vY * py) * kFixed);
+        span.py = py;
         uint8_t* out =
             &pixels_[(size_t(y - area_.y) * size_t(area_.w) + size_t(from - area_.x)) * 4];
-        for (int x = from; x < to; ++x, out += 4, u += uStep, v += vStep) {
-            uint8_t texel[4];
-            if (image.smooth) {
-                // Bilinear between the four texel centres around the point, weights in 256ths.
-                const int64_t su = u - 32768, sv = v - 32768;
-                const int ix = int(su >> 16), iy = int(sv >> 16);
-                const unsigned wx = unsigned((su >> 8) & 255), wy = unsigned((sv >> 8) & 255);
-                const uint8_t *a = at(ix, iy), *b = at(ix + 1, iy);
-                const uint8_t *c = at(ix, iy + 1), *d = at(ix + 1, iy + 1);
-                for (int k = 0; k < 4; ++k) {
-                    const unsigned upper = a[k] * (256 - wx) + b[k] * wx;
-                    const unsigned lower = c[k] * (256 - wx) + d[k] * wx;
-                    texel[k] = uint8_t((upper * (256 - wy) + lower * wy + 32768) >> 16);
-                }
-            } else {
-                const uint8_t* a = at(int(u >> 16), int(v >> 16));
-                for (int k = 0; k < 4; ++k) texel[k] = a[k];
-            }
-            if (oneColour) {
-                for (int k = 0; k < 4; ++k) {
-                    out[place[k]] = uint8_t((texel[k] * unsigned(c0[k]) + 127) / 255);
-                }
-            } else {
-                for (int k = 0; k < 4; ++k) {
-                    const double tint = cBase[k] + cX[k] * (x + 0.5) + cY[k] * py;
-                    out[place[k]] = toByte(float(texel[k] * tint / 255.0));
-                }
-            }
+        if (image.smooth) {
+            bgra_ ? sampleSpan<true, true>(span, !oneColour, from, to, out)
+                  : sampleSpan<true, false>(span, !oneColour, from, to, out);
+        } else {
+            bgra_ ? sampleSpan<false, true>(span, !oneColour, from, to, out)
+                  : sampleSpan<false, false>(span, !oneColour, from, to, out);
         }
     }
 }
@@ -215,27 +268,30 @@ void TriangleSampler::drawRectangle(const SDL_FRect& rect, float u0, float v0, f
     taps(left, right, rect.x, (u1 - u0) / rect.w, u0, texture.width(), smooth, columns_);
     taps(top, bottom, rect.y, (v1 - v0) / rect.h, v0, texture.height(), smooth, rows_);
     const bool plain = colour.r == 255 && colour.g == 255 && colour.b == 255 && colour.a == 255;
-    unsigned alpha;
-    if (smooth) {
-        alpha = plain ? sampleRows<true, true>(left, right, top, bottom, colour, texture)
-                      : sampleRows<true, false>(left, right, top, bottom, colour, texture);
-    } else {
-        alpha = plain ? sampleRows<false, true>(left, right, top, bottom, colour, texture)
-                      : sampleRows<false, false>(left, right, top, bottom, colour, texture);
-    }
+    using Rows = unsigned (TriangleSampler::*)(int, int, int, int, SDL_Color, const Texture&);
+    // By smoothing, plainness and byte order.
+    static constexpr Rows kRows[2][2][2] = {{{&TriangleSampler::sampleRows<false, false, false>,
+                                              &TriangleSampler::sampleRows<false, false, true>},
+                                             {&TriangleSampler::sampleRows<false, true, false>,
+                                              &TriangleSampler::sampleRows<false, true, true>}},
+                                            {{&TriangleSampler::sampleRows<true, false, false>,
+                                              &TriangleSampler::sampleRows<true, false, true>},
+                                             {&TriangleSampler::sampleRows<true, true, false>,
+                                              &TriangleSampler::sampleRows<true, true, true>}}};
+    const unsigned alpha =
+        (this->*kRows[smooth][plain][bgra_])(left, right, top, bottom, colour, texture);
     opaque_ = alpha == 255 && left == area_.x && right == area_.x + area_.w && top == area_.y &&
               bottom == area_.y + area_.h;
 }
 
 // The rows of drawRectangle, one loop per kind so that the inner loop tests nothing. Returns the
 // smallest alpha written, as far as an AND of the bytes tells: 255 only if all were opaque.
-template <bool smooth, bool plain>
+template <bool smooth, bool plain, bool bgra>
 unsigned TriangleSampler::sampleRows(int left, int right, int top, int bottom, SDL_Color colour,
                                      const Texture& texture) {
     const size_t stride = size_t(texture.width()) * 4;
     const uint8_t* image = texture.pixels().data();
     const unsigned tint[4] = {colour.r, colour.g, colour.b, colour.a};
-    const int place[4] = {red_, 1, blue_, 3};
     unsigned alpha = 255;
     for (int y = top; y < bottom; ++y) {
         const Tap& row = rows_[size_t(y - top)];
@@ -245,25 +301,19 @@ unsigned TriangleSampler::sampleRows(int left, int right, int top, int bottom, S
             &pixels_[(size_t(y - area_.y) * size_t(area_.w) + size_t(left - area_.x)) * 4];
         const Tap* column = &columns_[0];
         for (int x = left; x < right; ++x, out += 4, ++column) {
-            const uint8_t* a = upper + size_t(column->first) * 4;
+            const size_t first = size_t(column->first) * 4;
             uint8_t texel[4];
-            if constexpr (!smooth) {
-                for (int k = 0; k < 4; ++k) texel[k] = a[k];
+            if constexpr (smooth) {
+                const size_t second = size_t(column->second) * 4;
+                mix(upper + first, upper + second, lower + first, lower + second,
+                    unsigned(column->weight), unsigned(row.weight), texel);
             } else {
-                const uint8_t* b = upper + size_t(column->second) * 4;
-                const uint8_t* c = lower + size_t(column->first) * 4;
-                const uint8_t* d = lower + size_t(column->second) * 4;
-                const unsigned wx = unsigned(column->weight), wy = unsigned(row.weight);
-                for (int k = 0; k < 4; ++k) {
-                    const unsigned top8 = a[k] * (256 - wx) + b[k] * wx;
-                    const unsigned bottom8 = c[k] * (256 - wx) + d[k] * wx;
-                    texel[k] = uint8_t((top8 * (256 - wy) + bottom8 * wy + 32768) >> 16);
-                }
+                for (int k = 0; k < 4; ++k) texel[k] = upper[first + size_t(k)];
             }
             if constexpr (!plain) {
                 for (int k = 0; k < 4; ++k) texel[k] = uint8_t((texel[k] * tint[k] + 127) / 255);
             }
-            for (int k = 0; k < 4; ++k) out[place[k]] = texel[k];
+            put<bgra>(out, texel);
             alpha &= texel[3];
         }
     }

@@ -41,14 +41,13 @@ private:
     };
     void taps(int from, int to, float edge, float scale, float start, int size, bool smooth,
               std::vector<Tap>& out) const;
-    template <bool smooth, bool plain>
+    template <bool smooth, bool plain, bool bgra>
     unsigned sampleRows(int left, int right, int top, int bottom, SDL_Color colour,
                         const Texture& texture);
 
     SDL_Rect area_{};
     bool opaque_ = false;
-    int red_ = 0;  // byte of each channel in a pixel
-    int blue_ = 2;
+    bool bgra_ = false;  // red and blue swapped in the picture
     std::vector<Tap> columns_;
     std::vector<Tap> rows_;
     std::vector<uint8_t> pixels_;
