@@ -312,8 +312,19 @@ int Entity_AllAchievement::refreshAchievementData() {
         ++unlocked;
     }
     saveAchievements();
-    if (unlocked > 0 && toast_) toast_(kUnlockedToast, kToastSeconds);
+    if (unlocked > 0 && holding_) {
+        announcementWaits_ = true;
+    } else if (unlocked > 0 && toast_) {
+        toast_(kUnlockedToast, kToastSeconds);
+    }
     return unlocked;
+}
+
+void Entity_AllAchievement::releaseAnnouncements(bool announce) {
+    holding_ = false;
+    const bool waited = announcementWaits_;
+    announcementWaits_ = false;
+    if (waited && announce && toast_) toast_(kUnlockedToast, kToastSeconds);
 }
 
 std::shared_ptr<Entity_Achievement> Entity_AllAchievement::getNextOpenAchievement() {

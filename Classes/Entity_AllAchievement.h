@@ -41,6 +41,10 @@ public:
     // How a newly reached achievement is announced (the toast by default; tests listen here).
     using ToastPresenter = std::function<void(const std::string& text, float seconds)>;
     void setToastPresenter(ToastPresenter presenter) { toast_ = std::move(presenter); }
+    // While held, an announcement waits for the hold to end (a dialog stands where the toast
+    // would go); ending it makes the one that waited, unless told not to.
+    void holdAnnouncements() { holding_ = true; }
+    void releaseAnnouncements(bool announce);
 
     static AchievementList defaultCatalogue();
     // The record's counter that an achievement kind compares; none for an unknown kind.
@@ -52,4 +56,6 @@ private:
     AchievementList all_;
     std::deque<std::shared_ptr<Entity_Achievement>> newlyUnlocked_;
     ToastPresenter toast_;
+    bool holding_ = false;
+    bool announcementWaits_ = false;
 };

@@ -53,7 +53,10 @@ engine::ScenePtr Scene_Main::scene() {
 
 Scene_Main::Scene_Main(ConstructionKey) {}
 
-Scene_Main::~Scene_Main() = default;
+Scene_Main::~Scene_Main() {
+    // Gone with the bonus dialog still open: its announcement is not for another screen.
+    if (bonusDialog) Entity_AllAchievement::getInstance()->releaseAnnouncements(false);
+}
 
 void Scene_Main::init() {
     Entity_UserData* user = Entity_UserData::getInstance();
@@ -271,8 +274,15 @@ void Scene_Main::onEnter() {
 
 void Scene_Main::grantDailyBonus() {
     Entity_UserData* user = Entity_UserData::getInstance();
+    // An achievement the bonus reaches is announced once its dialog has closed: the toast would
+    // cover the dialog's OK button.
+    Entity_AllAchievement* achievements = Entity_AllAchievement::getInstance();
+    achievements->holdAnnouncements();
     const int bonus = user->bonusGem();
-    if (bonus < 1) return;
+    if (bonus < 1) {
+        achievements->releaseAnnouncements(true);
+        return;
+    }
     gemLabel->setString(std::to_string(user->currentGem));
     GlobalVariable::getInstance()->bonusToShow = bonus;
     if (bonusDialog) removeChild(bonusDialog.get());
@@ -462,6 +472,7 @@ void Scene_Main::dialogClosed(engine::Layer* dialog, int result,
     if (bonusDialog && dialog == bonusDialog.get()) {
         removeChild(bonusDialog.get());
         bonusDialog.reset();
+        Entity_AllAchievement::getInstance()->releaseAnnouncements(true);
         return;
     }
     if (!ratePending) return;

@@ -240,18 +240,35 @@ void LabelTTF::setHorizontalAlignment(TextAlignment alignment) {
     render();
 }
 
+void LabelTTF::setShrinkToFit(float smallestSize) {
+    smallestSize_ = smallestSize;
+    render();
+}
+
 void LabelTTF::render() {
     texture_.reset();
-    TTF_Font* font = openFont(fontFile_, std::max(1, int(std::lround(fontSize_))));
+    int size = std::max(1, int(std::lround(fontSize_)));
+    TTF_Font* font = openFont(fontFile_, size);
     if (!font) {
         setContentSize(box_);
         return;
     }
-    const std::vector<std::string> lines = wrapLines(font, text_, box_.width);
-    const int lineSkip = TTF_FontLineSkip(font);
+    std::vector<std::string> lines = wrapLines(font, text_, box_.width);
+    int lineSkip = TTF_FontLineSkip(font);
+    const int smallest = std::max(1, int(std::lround(smallestSize_)));
+    while (smallestSize_ > 0 && box_.height > 0 && size > smallest &&
+           float(lineSkip) * float(lines.size()) > box_.height) {
+        TTF_Font* smaller = openFont(fontFile_, --size);
+        if (!smaller) break;
+        font = smaller;
+        lines = wrapLines(font, text_, box_.width);
+        lineSkip = TTF_FontLineSkip(font);
+    }
+    renderedSize_ = float(size);
     int widest = 0;
     for (const auto& line : lines) widest = std::max(widest, textWidth(font, line));
     const int textHeight = lineSkip * int(lines.size());
+    textHeight_ = float(textHeight);
     const int width = box_.width > 0 ? int(std::ceil(box_.width)) : widest;
     const int height = box_.height > 0 ? int(std::ceil(box_.height)) : textHeight;
     setContentSize(Size(float(width), float(height)));

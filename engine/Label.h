@@ -64,6 +64,13 @@ public:
     void setFontSize(float size);
     void setDimensions(Size box);
     void setHorizontalAlignment(TextAlignment alignment);
+    /// With a box of some height: text whose lines would not fit in it is set smaller, down to
+    /// `smallestSize` at most (0, the default: never).
+    void setShrinkToFit(float smallestSize);
+    /// The size the text is set in (below the font size when shrunk to fit).
+    float getRenderedFontSize() const { return renderedSize_; }
+    /// The height of the text's lines, which may exceed a fixed box (the rest is cut off).
+    float getTextHeight() const { return textHeight_; }
 
     void draw(Renderer& renderer, const AffineTransform& toWorld, uint8_t opacity,
               Color3B color) override;
@@ -74,6 +81,9 @@ private:
     std::string text_;
     std::string fontFile_;
     float fontSize_;
+    float smallestSize_ = 0;
+    float renderedSize_ = 0;
+    float textHeight_ = 0;
     Size box_;
     TextAlignment alignment_;
     VerticalAlignment vertical_;

@@ -198,6 +198,41 @@ TEST_F(AchievementScreenTest, LockedCardsKeepTheLastKindsSecret) {
     }
 }
 
+// Every text of the catalogue stays inside its card, clear of the other text: a long one is set
+// smaller, a short one keeps its size.
+TEST_F(AchievementScreenTest, EveryCardsTextsFitTheirPlacesInTheCard) {
+    auto screen = open<Scene_Achievement>();
+    AchievementItem* card = screen->getCards()->getItem(0);
+    const float cardHeight = card->getContentSize().height;
+    float smallestDescription = 25;
+    for (const auto& stored : Entity_AllAchievement::getInstance()->getAllAchievements()) {
+        for (bool achieved : {false, true}) {
+            Entity_Achievement achievement = *stored;
+            achievement.achieved = achieved;
+            card->setAchievementData(&achievement);
+            const engine::LabelTTF* title = card->getTitle();
+            const engine::LabelTTF* description = card->getDescription();
+            for (const engine::LabelTTF* label : {title, description}) {
+                SCOPED_TRACE(label->getString());
+                EXPECT_LE(label->getTextHeight(), label->getContentSize().height) << "cut off";
+            }
+            const float titleBottom = title->getPositionY() - title->getContentSize().height / 2;
+            const float descriptionTop =
+                description->getPositionY() + description->getContentSize().height / 2;
+            const float descriptionBottom = descriptionTop - description->getContentSize().height;
+            EXPECT_LE(descriptionTop, titleBottom);
+            EXPECT_GE(descriptionBottom, 0);
+            EXPECT_LE(title->getPositionY() + title->getContentSize().height / 2, cardHeight);
+            smallestDescription = std::min(smallestDescription, description->getRenderedFontSize());
+            if (!achieved) {
+                EXPECT_EQ(title->getRenderedFontSize(), 30) << "Achievement Locked";
+            }
+        }
+    }
+    EXPECT_LT(smallestDescription, 25) << "the longest descriptions need a smaller size";
+    card->setAchievementData(nullptr);
+}
+
 TEST_F(AchievementScreenTest, ProgressShowsThePageKindsCounter) {
     auto* user = Entity_UserData::getInstance();
     user->playingTime = 9'000'000;  // 2.5 hours

@@ -10,6 +10,7 @@
 #include "Function.h"
 #include "MainMenuFixture.h"
 #include "Scene_Main.h"
+#include "Toast.h"
 #include "ZBR_FacebookLeaderboard.h"
 #include "bridge/Endpoints.h"
 #include "engine/UserDefault.h"
@@ -208,6 +209,31 @@ TEST_F(MainMenuTest, TheDailyBonusIsShownOnceAndItsDialogRemovedWhenClosed) {
     menu = enter();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->getBonusDialog(), nullptr);
+}
+
+// The toast would stand over the dialog's OK button.
+TEST_F(MainMenuTest, AnAchievementTheBonusReachesIsAnnouncedOnlyOnceItsDialogHasClosed) {
+    auto toasts = [] {
+        std::vector<std::string> texts;
+        for (const auto& child : engine::Director::instance().getRunningScene()->getChildren())
+            if (auto* toast = dynamic_cast<Toast*>(child.get())) texts.push_back(toast->getText());
+        return texts;
+    };
+    ASSERT_LT(user()->lifeTimeGem + Dialog_BonusGem::kGemsPerDay, 1000);
+    Scene_Main* menu = enter();
+    ASSERT_NE(menu->getBonusDialog(), nullptr);
+    ASSERT_TRUE(Entity_AllAchievement::getInstance()->isHaveNewAchivement())
+        << "a first bonus makes a new player a gem collector";
+    EXPECT_THAT(toasts(), IsEmpty());
+
+    press(*menu->getBonusDialog()->getOkButton());
+    runner.runFor(0.5f);
+    EXPECT_EQ(menu->getBonusDialog(), nullptr);
+    EXPECT_THAT(toasts(), ElementsAre("new achievement unlocked"));
+
+    // Shown once, for its time.
+    runner.runFor(3.5f);
+    EXPECT_THAT(toasts(), IsEmpty());
 }
 
 TEST_F(MainMenuTest, WithFullLivesTheTimerShowsDashesAndNothingTicks) {
