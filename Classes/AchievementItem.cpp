@@ -4,9 +4,11 @@ namespace {
 
 constexpr const char* kLabelFont = "fonts/VTC-GarageSale.ttf";
 constexpr float kPictureX = 66;
-// Title and description each have the height of one title line inside the card; a text that
-// needs more is set smaller rather than running past the card's edge or into the other.
+// Title and description each have the height of one title line inside the card, and keep 10
+// points from its frame; a text that needs more is set smaller rather than running past the
+// card's edge or into the other.
 constexpr float kTextHeight = 50;
+constexpr float kFrameMargin = 20;
 constexpr float kSmallestTextSize = 14;
 
 std::string iconFrameOf(int type) {
@@ -43,15 +45,15 @@ void AchievementItem::build() {
     wood_ = addPicture("acv_wood_1.png", 1);
     icon_ = addPicture(iconFrameOf(1), 3);
 
-    title_ =
-        engine::LabelTTF::create("", kLabelFont, 30, engine::Size(size.width - 110, kTextHeight),
-                                 engine::TextAlignment::Center, engine::VerticalAlignment::Center);
+    title_ = engine::LabelTTF::create(
+        "", kLabelFont, 30, engine::Size(size.width - 110 - kFrameMargin, kTextHeight),
+        engine::TextAlignment::Center, engine::VerticalAlignment::Center);
     title_->setShrinkToFit(kSmallestTextSize);
     title_->setPosition(size.width / 2 + 50, size.height / 2 + 25);
     addChild(title_, 2);
-    description_ =
-        engine::LabelTTF::create("", kLabelFont, 25, engine::Size(size.width - 120, kTextHeight),
-                                 engine::TextAlignment::Center, engine::VerticalAlignment::Center);
+    description_ = engine::LabelTTF::create(
+        "", kLabelFont, 25, engine::Size(size.width - 120 - kFrameMargin, kTextHeight),
+        engine::TextAlignment::Center, engine::VerticalAlignment::Center);
     description_->setShrinkToFit(kSmallestTextSize);
     description_->setPosition(size.width / 2 + 50, size.height / 2 - 25);
     addChild(description_, 2);

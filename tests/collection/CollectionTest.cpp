@@ -224,8 +224,8 @@ TEST_F(AchievementScreenTest, EveryCardsTextsFitTheirPlacesInTheCard) {
             EXPECT_GE(descriptionBottom, 0);
             EXPECT_LE(title->getPositionY() + title->getContentSize().height / 2, cardHeight);
             smallestDescription = std::min(smallestDescription, description->getRenderedFontSize());
-            if (!achieved) {
-                EXPECT_EQ(title->getRenderedFontSize(), 30) << "Achievement Locked";
+            if (description->getString() == "You'll know soon") {
+                EXPECT_EQ(description->getRenderedFontSize(), 25) << "short texts keep their size";
             }
         }
     }
