@@ -1221,6 +1221,15 @@ void Physics_VorpelinWorld::recordInput(const ReplayInput& input) {
     if (recording_) recording_->inputs.push_back(input);
 }
 
+void Physics_VorpelinWorld::recordChallengeTouch(int turn, long turnFrame, float target, bool hit) {
+    ReplayInput touch = ReplayInput::of(ReplayInput::Kind::ChallengeTouch, frames_);
+    touch.turn = turn;
+    touch.turnFrame = turnFrame;
+    touch.target = target;
+    touch.hit = hit;
+    recordInput(touch);
+}
+
 void Physics_VorpelinWorld::closeRecording() {
     if (!recording_ || recording_->ended) return;
     recordEnd(false);

@@ -83,6 +83,8 @@ public:
     // an armed bomb. Both go through the same code as the touches; false when not taken.
     bool releaseAt(engine::Vec2 aimPoint);
     bool dropArmedBomb();
+    // A judged touch of the revive challenge that follows a death, for the recording.
+    void recordChallengeTouch(int turn, long turnFrame, float target, bool hit);
     // Positions, angles and velocities of every body, with the score and the saved marbles.
     uint64_t stateHash(int score, const std::vector<long>& saved) const;
     // What decides how this board moves: the physics revision, the Box2D release, the stage's

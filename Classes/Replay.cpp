@@ -26,13 +26,15 @@ const char* kindName(ReplayInput::Kind kind) {
             return "bomb";
         case ReplayInput::Kind::Revive:
             return "revive";
+        case ReplayInput::Kind::ChallengeTouch:
+            return "challengeTouch";
     }
     return "";
 }
 
 std::optional<ReplayInput::Kind> kindOf(const std::string& name) {
     for (auto kind : {ReplayInput::Kind::Shot, ReplayInput::Kind::PowerUp, ReplayInput::Kind::Bomb,
-                      ReplayInput::Kind::Revive}) {
+                      ReplayInput::Kind::Revive, ReplayInput::Kind::ChallengeTouch}) {
         if (name == kindName(kind)) return kind;
     }
     return std::nullopt;
@@ -89,6 +91,18 @@ struct Reader {
         }
         return {float((*value)[0].GetDouble()), float((*value)[1].GetDouble())};
     }
+    float number(const rapidjson::Value& object, const char* key) {
+        const rapidjson::Value* value = member(object, key);
+        if (!value) return 0;
+        if (!value->IsNumber()) fail(std::string("\"") + key + "\" is not a number");
+        return value->IsNumber() ? float(value->GetDouble()) : 0;
+    }
+    bool flag(const rapidjson::Value& object, const char* key) {
+        const rapidjson::Value* value = member(object, key);
+        if (!value) return false;
+        if (!value->IsBool()) fail(std::string("\"") + key + "\" is not true or false");
+        return value->IsBool() && value->GetBool();
+    }
     uint64_t hash(const rapidjson::Value& object, const char* key) {
         const rapidjson::Value* value = member(object, key);
         if (!value) return 0;
@@ -141,6 +155,11 @@ std::string writeReplayJson(const Replay& replay) {
             text += ", \"aim\": " + point(in.aim) + ", \"drag\": " + point(in.drag);
         if (in.kind == ReplayInput::Kind::PowerUp)
             text += ", \"powerUp\": " + std::to_string(in.powerUp);
+        if (in.kind == ReplayInput::Kind::ChallengeTouch)
+            text += ", \"turn\": " + std::to_string(in.turn) +
+                    ", \"turnFrame\": " + std::to_string(in.turnFrame) +
+                    ", \"target\": " + number(in.target) +
+                    ", \"hit\": " + (in.hit ? "true" : "false");
         text += "}";
     }
     text += replay.inputs.empty() ? "],\n" : "\n  ],\n";
@@ -216,6 +235,14 @@ ReplayReadResult parseReplayJson(const std::string& text) {
             if (in.kind == ReplayInput::Kind::PowerUp) {
                 in.powerUp = int(read.integer(element, "powerUp"));
                 if (in.powerUp < 1 || in.powerUp > 4) read.fail("a power-up that is not 1 to 4");
+            }
+            if (in.kind == ReplayInput::Kind::ChallengeTouch) {
+                in.turn = int(read.integer(element, "turn"));
+                in.turnFrame = read.integer(element, "turnFrame");
+                in.target = read.number(element, "target");
+                in.hit = read.flag(element, "hit");
+                if (in.turn < 0 || in.turn > 2 || in.turnFrame < 0)
+                    read.fail("a challenge touch outside the challenge's turns");
             }
             if (in.frame < lastFrame) read.fail("inputs out of order");
             lastFrame = in.frame;

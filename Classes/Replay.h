@@ -12,12 +12,17 @@
 // deterministic at its fixed frame rate, so these inputs play the attempt again exactly; the
 // hashes of the board let a replay prove it.
 struct ReplayInput {
-    enum class Kind { Shot, PowerUp, Bomb, Revive };
+    enum class Kind { Shot, PowerUp, Bomb, Revive, ChallengeTouch };
     Kind kind = Kind::Shot;
     long frame = 0;     // board frames since its first drop-in ended
     engine::Vec2 aim;   // Shot: where the drag was released, in board points
     engine::Vec2 drag;  // Shot: hero minus release point (for people reading the file)
     int powerUp = 0;    // PowerUp: 1 to 4
+    // ChallengeTouch: a touch of the revive challenge (the board's frame stands still meanwhile)
+    int turn = 0;        // 0 to 2
+    long turnFrame = 0;  // frames into the turn
+    float target = 0;    // the turn's target scale
+    bool hit = false;
     bool operator==(const ReplayInput&) const = default;
 
     static ReplayInput of(Kind kind, long frame) {

@@ -3,8 +3,11 @@
 #include <cstdlib>
 
 #include "GlobalVariable.h"
+#include "PatternDelegate.h"
 #include "Physics_VorpelinWorld.h"
+#include "ReviveReflex.h"
 #include "engine/Director.h"
+#include "engine/Touch.h"
 
 namespace {
 
@@ -18,15 +21,24 @@ const char* kindText(ReplayInput::Kind kind) {
             return "bomb tap";
         case ReplayInput::Kind::Revive:
             return "revive";
+        case ReplayInput::Kind::ChallengeTouch:
+            return "challenge touch";
     }
     return "input";
 }
 
 bool sameInput(const ReplayInput& a, const ReplayInput& b) {
-    return a.kind == b.kind && a.frame == b.frame && a.aim == b.aim && a.powerUp == b.powerUp;
+    return a.kind == b.kind && a.frame == b.frame && a.aim == b.aim && a.powerUp == b.powerUp &&
+           a.turn == b.turn && a.turnFrame == b.turnFrame && a.target == b.target && a.hit == b.hit;
 }
 
 }  // namespace
+
+struct ReplayRun::ChallengeOutcome : PatternDelegate {
+    enum class State { Running, Won, Lost } state = State::Running;
+    void patternFinish() override { state = State::Won; }
+    void patternCanceled() override { state = State::Lost; }
+};
 
 ReplayRun::ReplayRun(Replay recorded) : recorded_(std::move(recorded)) {
     rerun_.version = recorded_.version;
@@ -35,6 +47,7 @@ ReplayRun::ReplayRun(Replay recorded) : recorded_(std::move(recorded)) {
 }
 
 ReplayRun::~ReplayRun() {
+    if (challenge_) challenge_->removeFromParent();
     if (world_) {
         world_->setGameplayDelegate(nullptr);
         world_->setRecording(nullptr);
@@ -114,8 +127,44 @@ bool ReplayRun::apply(const ReplayInput& input) {
             if (!world_->isHeroDead()) return false;
             world_->reviveHero();
             return true;
+        case ReplayInput::Kind::ChallengeTouch:
+            return touchChallenge();
     }
     return false;
+}
+
+void ReplayRun::openChallenge(size_t firstTouch) {
+    challengeOutcome_ = std::make_shared<ChallengeOutcome>();
+    challenge_ = ReviveReflex::create(challengeOutcome_);
+    for (size_t i = firstTouch; i < recorded_.inputs.size() &&
+                                recorded_.inputs[i].kind == ReplayInput::Kind::ChallengeTouch;
+         ++i)
+        challenge_->presetTargets.push_back(recorded_.inputs[i].target);
+    challenge_->onTouchJudged = [this](int turn, long frames, float target, bool hit) {
+        world_->recordChallengeTouch(turn, frames, target, hit);
+    };
+    scene_->addChild(challenge_, 10);
+    challenge_->showReady();
+}
+
+bool ReplayRun::touchChallenge() {
+    if (!challenge_ || !challenge_->isAccepting()) return false;
+    engine::Touch touch;
+    const engine::Size win = engine::Director::instance().getWinSize();
+    touch.location = touch.previousLocation = touch.startLocation = {win.width / 2, win.height / 2};
+    challenge_->onTouchesBegan({&touch});
+    return true;
+}
+
+// Once its last recorded touch is judged the challenge ends by itself; a revive needs a win.
+std::string ReplayRun::closeChallenge(bool reviveFollows) {
+    runUntil([this] { return challengeOutcome_->state != ChallengeOutcome::State::Running; },
+             kWaitFrames);
+    const bool won = challengeOutcome_->state == ChallengeOutcome::State::Won;
+    challenge_->removeFromParent();
+    challenge_.reset();
+    if (reviveFollows && !won) return "the revive challenge was not won, recorded with a revive";
+    return {};
 }
 
 ReplayRun::Verdict ReplayRun::play(const FrameRunner& runFrame) {
@@ -150,11 +199,19 @@ ReplayRun::Verdict ReplayRun::play(const FrameRunner& runFrame) {
                 // a revive follows the failure the board reports once the hero has settled
                 case ReplayInput::Kind::Revive:
                     return rerun_.ended && !rerun_.won;
+                // a touch comes when its turn has run as many frames as it had
+                case ReplayInput::Kind::ChallengeTouch:
+                    if (!rerun_.ended || rerun_.won) return false;
+                    // the challenge opens on the failure, as the fail dialog opens it
+                    if (!challenge_) openChallenge(i);
+                    return challenge_->isAccepting() && challenge_->getHits() >= input.turn &&
+                           challenge_->getTurnFrames() >= input.turnFrame;
                 case ReplayInput::Kind::Bomb:
                     return true;
             }
             return true;
         };
+        const bool touch = input.kind == ReplayInput::Kind::ChallengeTouch;
         const bool reached = runUntil(due, input.frame - world_->getFrameCount() + kWaitFrames);
         if (!divergence_.empty()) return diverged(divergence_);
         if (!reached || world_->getFrameCount() != input.frame) {
@@ -164,9 +221,24 @@ ReplayRun::Verdict ReplayRun::play(const FrameRunner& runFrame) {
         }
         const size_t before = rerun_.inputs.size();
         // the drag is the hero's place minus the aim: where the hero rests is for the hashes
+        if (touch &&
+            (challenge_->getHits() != input.turn || challenge_->getTurnFrames() != input.turnFrame))
+            return diverged("the revive challenge was at turn " +
+                            std::to_string(challenge_->getHits() + 1) + ", frame " +
+                            std::to_string(challenge_->getTurnFrames()) + " when the " +
+                            describe(i) + " was due");
         if (!apply(input) || rerun_.inputs.size() != before + 1 ||
             !sameInput(rerun_.inputs.back(), input))
             return diverged("the board did not take the " + describe(i) + " as recorded");
+        const bool lastTouch =
+            touch && (i + 1 == recorded_.inputs.size() ||
+                      recorded_.inputs[i + 1].kind != ReplayInput::Kind::ChallengeTouch);
+        if (lastTouch) {
+            const bool reviveFollows = i + 1 < recorded_.inputs.size() &&
+                                       recorded_.inputs[i + 1].kind == ReplayInput::Kind::Revive;
+            const std::string problem = closeChallenge(reviveFollows);
+            if (!problem.empty()) return diverged(problem);
+        }
     }
     bool ended = false;
     if (recorded_.quit) {

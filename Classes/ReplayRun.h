@@ -8,6 +8,7 @@
 #include "engine/Layer.h"
 
 class Physics_VorpelinWorld;
+class ReviveReflex;
 
 // Plays a recorded attempt again on a fresh board of the real game: same seed, the same inputs
 // at the same board frames, and checks that the board ends where the recording did. It needs
@@ -42,6 +43,10 @@ private:
     // Runs frames until `done`; false once the board stopped counting frames for too long.
     bool runUntil(const std::function<bool()>& done, long budget);
     bool apply(const ReplayInput& input);
+    // The revive challenge after a death, played again from its recorded targets and touches.
+    void openChallenge(size_t firstTouch);
+    std::string closeChallenge(bool reviveFollows);
+    bool touchChallenge();
     std::string checkCheckpoints();
     std::string describe(size_t index) const;
 
@@ -62,4 +67,7 @@ private:
     std::string divergence_;
     engine::ScenePtr scene_;
     std::shared_ptr<Physics_VorpelinWorld> world_;
+    struct ChallengeOutcome;
+    std::shared_ptr<ChallengeOutcome> challengeOutcome_;
+    std::shared_ptr<ReviveReflex> challenge_;
 };

@@ -43,6 +43,7 @@ std::shared_ptr<ReviveReflex> ReviveReflex::create(std::weak_ptr<PatternDelegate
     auto reflex = std::make_shared<ReviveReflex>(ConstructionKey{});
     reflex->delegate = std::move(delegate);
     reflex->wireWidgets();
+    reflex->scheduleUpdate();
     return reflex;
 }
 
@@ -108,6 +109,10 @@ void ReviveReflex::startRevive() {
     addChild(movingSilhouette);
 
     targetScale = Function::random(kTargetPercentLow, kTargetPercentHigh) / 100.0f;
+    if (!presetTargets.empty()) {  // drawn all the same, so the generator moves on as it did
+        targetScale = presetTargets.front();
+        presetTargets.pop_front();
+    }
     targetSilhouette = engine::Sprite::createWithSpriteFrameName(frame);
     targetSilhouette->setPosition(screenCentre());
     targetSilhouette->setColor(kSilhouetteColor);
@@ -122,6 +127,11 @@ void ReviveReflex::startRevive() {
         }),
     }));
     accepting = true;
+    turnFrames = 0;
+}
+
+void ReviveReflex::update(float) {
+    if (accepting) ++turnFrames;
 }
 
 void ReviveReflex::onTouchesBegan(const engine::Touches& touches) {
@@ -142,7 +152,9 @@ void ReviveReflex::judgeTouch() {
     accepting = false;
     movingSilhouette->stopAllActions();
     const float scale = movingSilhouette->getScale();
-    if (scale >= targetScale - kTolerance && scale <= targetScale + kTolerance) {
+    const bool hit = scale >= targetScale - kTolerance && scale <= targetScale + kTolerance;
+    if (onTouchJudged) onTouchJudged(hits, turnFrames, targetScale, hit);
+    if (hit) {
         Util_SoundManager::getInstance()->playCoin();
         removeSilhouettes();
         ++hits;

@@ -2,6 +2,8 @@
 // The revive challenge: a black pit silhouette shrinks from full size to nothing in two seconds
 // over a still one of a random smaller size; the player touches when both are about the same
 // size. Three hits in a row win, one miss loses. Only the outcome is reported.
+#include <deque>
+#include <functional>
 #include <memory>
 
 #include "ClickSprite.h"
@@ -47,6 +49,14 @@ public:
 
     /// Not owned; see PatternDelegate.h.
     std::weak_ptr<PatternDelegate> delegate;
+    /// Told of every judged touch: the turn (0 first), frames into the turn, the turn's target
+    /// scale and whether it was a hit. Recordings keep them.
+    std::function<void(int turn, long frames, float target, bool hit)> onTouchJudged;
+    /// A replay's recorded targets: each turn takes the next one instead of drawing its own.
+    std::deque<float> presetTargets;
+    /// Frames the running turn has been on screen.
+    long getTurnFrames() const { return turnFrames; }
+    void update(float dt) override;
 
 private:
     void wireWidgets();
@@ -62,4 +72,5 @@ private:
     bool accepting = false;
     int hits = 0;
     float targetScale = 0;
+    long turnFrames = 0;
 };

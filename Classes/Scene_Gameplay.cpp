@@ -10,6 +10,7 @@
 #include "Entity_UserData.h"
 #include "GlobalVariable.h"
 #include "Physics_VorpelinWorld.h"
+#include "ReviveReflex.h"
 #include "Util_Dialog.h"
 #include "Util_SceneController.h"
 #include "Util_SoundManager.h"
@@ -242,6 +243,11 @@ void Scene_Gameplay::buildPowerUpIcons(engine::Size win) {
 void Scene_Gameplay::buildDialogs() {
     auto receiver = asReceiver<DialogDelegate>();
     failDialog_ = Dialog_GameplayFail::create(receiver);
+    // the challenge's touches go into the attempt's recording beside the board's own inputs
+    failDialog_->getReviveReflex()->onTouchJudged = [this](int turn, long frames, float target,
+                                                           bool hit) {
+        if (world_) world_->recordChallengeTouch(turn, frames, target, hit);
+    };
     successDialog_ = Dialog_GameplaySuccess::create(receiver);
     pauseDialog_ = Dialog_Pause::create(receiver);
     powerUpOffer_ = DialogForceUsePowerUp::create(receiver);

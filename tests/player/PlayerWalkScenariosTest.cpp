@@ -11,6 +11,8 @@
 #include "Entity_AllAchievement.h"
 #include "Physics_VorpelinWorld.h"
 #include "PlayerFixture.h"
+#include "Replay.h"
+#include "ReplayRun.h"
 #include "SaloonItem.h"
 #include "SaloonLayer.h"
 #include "Scene_About.h"
@@ -135,6 +137,8 @@ TEST_F(PlayerWalkScenario, ADeathInAPitWithTheReviveChallengeWonAndThenLost) {
     EXPECT_EQ(record()->revivedCount, revivesBefore + 1);
     EXPECT_EQ(record()->fl, 1);
     driver->tapNext();
+    const auto revived = readReplayFile(lastReplayPath(dataFolder(), 1));
+    ASSERT_TRUE(revived.replay) << revived.problem;
 
     // Level 2: the challenge is missed; the fail panel shows the lives left, and a retry wins.
     player::LevelPlay play = driver->enterLevel(false);
@@ -153,10 +157,32 @@ TEST_F(PlayerWalkScenario, ADeathInAPitWithTheReviveChallengeWonAndThenLost) {
 
     driver->tap(*fail->getRetryButton());
     driver->waitForReadyBoard();
+    const auto missed = readReplayFile(lastReplayPath(dataFolder(), 2));
+    ASSERT_TRUE(missed.replay) << missed.problem;
     driver->winLevel(play);
     EXPECT_EQ(record()->fl, 2) << "won after the retry";
     EXPECT_EQ(record()->levels[1].sc, play.score);
     EXPECT_TRUE(complaints.empty()) << complaints.front();
+
+    // Both attempts recorded the challenge's touches, and play again to their recorded end:
+    // three hits and the revive, then the win; one miss and no revive.
+    auto touches = [](const Replay& replay) {
+        std::string kinds;
+        for (const ReplayInput& input : replay.inputs) {
+            if (input.kind == ReplayInput::Kind::ChallengeTouch) kinds += input.hit ? 'H' : 'm';
+            if (input.kind == ReplayInput::Kind::Revive) kinds += 'R';
+        }
+        return kinds;
+    };
+    EXPECT_EQ(touches(*revived.replay), "HHHR");
+    EXPECT_TRUE(revived.replay->won);
+    EXPECT_EQ(touches(*missed.replay), "m");
+    EXPECT_FALSE(missed.replay->won || missed.replay->quit);
+    for (const Replay* recorded : {&*revived.replay, &*missed.replay}) {
+        ReplayRun run(*recorded);
+        const ReplayRun::Verdict verdict = run.play([this] { return game->frame(); });
+        EXPECT_TRUE(verdict.matches) << verdict.message << "\n" << writeReplayJson(*recorded);
+    }
 }
 
 TEST_F(PlayerWalkScenario, PauseThenResumeKeepsTheBoardAndRetryStartsItAgain) {

@@ -21,7 +21,12 @@ Replay sample(bool won, int score) {
     ReplayInput shot = ReplayInput::of(ReplayInput::Kind::Shot, 100);
     shot.aim = {545.5f, 480.033997f};
     shot.drag = {-78.5f, 135.966003f};
-    replay.inputs = {arm, shot, ReplayInput::of(ReplayInput::Kind::Bomb, 137),
+    ReplayInput touch = ReplayInput::of(ReplayInput::Kind::ChallengeTouch, 399);
+    touch.turn = 2;
+    touch.turnFrame = 61;
+    touch.target = 0.33000001f;
+    touch.hit = true;
+    replay.inputs = {arm, shot, ReplayInput::of(ReplayInput::Kind::Bomb, 137), touch,
                      ReplayInput::of(ReplayInput::Kind::Revive, 400)};
     replay.checkpoints = {{399, 0x0c18e722dacbe239ull}};
     const int shotScore = Replay::kStartScore - Replay::kShotCost;
@@ -71,6 +76,8 @@ TEST(ReplayFile, DamagedOrForeignFilesAreRefusedWithAReason) {
         {edited("\"powerUp\": 4", "\"powerUp\": 9"), "power-up"},
         {edited("\"frame\": 137", "\"frame\": 1"), "out of order"},
         {edited("545.5, ", ""), "not a point"},
+        {edited("\"turn\": 2", "\"turn\": 3"), "outside the challenge's turns"},
+        {edited("\"hit\": true", "\"hit\": 1"), "\"hit\" is not true or false"},
         {edited("0c18e722dacbe239", "0c18e722dacbe23"), "not a hash"},
         {edited("\"score\": 150", "\"score\": 9999"), "does not add up"},
         {edited("\"outcome\": \"lost\"", "\"outcome\": \"draw\""), "outcome"},

@@ -394,8 +394,9 @@ void GameDriver::winLevel(LevelPlay& play) {
                 }
                 case ReplayInput::Kind::Bomb:
                 case ReplayInput::Kind::Revive:
+                case ReplayInput::Kind::ChallengeTouch:
                     throw Stuck("the solution of level " + std::to_string(play.level) +
-                                " has a bomb tap or revive the driver cannot place");
+                                " has a bomb tap, death or revive the driver cannot place");
             }
         }
         if (!success->isVisible() && !gameplay()->isDialogShown()) waitSeconds(5);
