@@ -4,6 +4,7 @@
 
 #include "bridge/HostApplication.h"
 #include "bridge/ZBM_Command.h"
+#include "engine/CharConv.h"
 #include "engine/Log.h"
 
 using bridge::ZBM_Command;
@@ -11,7 +12,7 @@ using bridge::ZBM_Command;
 namespace {
 std::string decimalText(double value) {
     char buffer[32];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    auto result = engine::toChars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, result.ptr);
 }
 }  // namespace

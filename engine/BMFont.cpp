@@ -10,6 +10,7 @@
 
 #include <tinyxml2.h>
 
+#include "engine/CharConv.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -28,7 +29,7 @@ struct FontLine {
         if (it == values.end()) return fallback;
         float value = fallback;
         const char* begin = it->second.data();
-        auto [end, error] = std::from_chars(begin, begin + it->second.size(), value);
+        auto [end, error] = engine::fromChars(begin, begin + it->second.size(), value);
         return error == std::errc() ? value : fallback;
     }
     std::string text(const std::string& key) const {

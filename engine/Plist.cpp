@@ -7,6 +7,8 @@
 #include <cstring>
 #include <optional>
 
+#include "engine/CharConv.h"
+
 namespace engine {
 
 namespace {
@@ -78,7 +80,7 @@ bool parseWholeNumber(std::string_view text, Number& out) {
     text = trimmed(text);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     if (text.empty()) return false;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    auto [end, ec] = engine::fromChars(text.data(), text.data() + text.size(), out);
     return ec == std::errc() && end == text.data() + text.size();
 }
 
@@ -213,7 +215,7 @@ void appendEscaped(std::string& out, const std::string& text) {
 
 std::string realText(double v) {
     char buffer[64];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
+    auto [end, ec] = engine::toChars(buffer, buffer + sizeof buffer, v);
     return ec == std::errc() ? std::string(buffer, end) : "0";
 }
 

@@ -1,4 +1,5 @@
 #include "engine/SpriteFrameCache.h"
+#include "engine/CharConv.h"
 
 #include <charconv>
 #include <cmath>
@@ -58,7 +59,7 @@ private:
     std::optional<float> parseNumber() {
         if (peek() == '+') ++pos_;
         float value = 0;
-        auto [end, ec] = std::from_chars(text_.data() + pos_, text_.data() + text_.size(), value);
+        auto [end, ec] = engine::fromChars(text_.data() + pos_, text_.data() + text_.size(), value);
         if (ec != std::errc()) return std::nullopt;
         pos_ = size_t(end - text_.data());
         return value;
@@ -126,7 +127,7 @@ std::vector<float> numberList(const std::string& text) {
         while (at < end && (*at == ' ' || *at == '\t' || *at == '\n' || *at == '\r')) ++at;
         if (at == end) break;
         float value = 0;
-        auto [next, error] = std::from_chars(at, end, value);
+        auto [next, error] = engine::fromChars(at, end, value);
         if (error != std::errc()) return {};  // any stray text spoils the whole list
         numbers.push_back(value);
         at = next;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/CharConv.h"
+
 namespace engine {
 
 namespace {
@@ -22,7 +24,7 @@ bool parseNumber(std::string_view text, Number& out) {
     text = trimmed(text);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     if (text.empty()) return false;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    auto [end, ec] = engine::fromChars(text.data(), text.data() + text.size(), out);
     return ec == std::errc() && end == text.data() + text.size();
 }
 
@@ -52,7 +54,7 @@ bool stringAsInt64(std::string_view text, int64_t& out) {
 
 std::string realAsString(double v) {
     char buffer[64];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
+    auto [end, ec] = engine::toChars(buffer, buffer + sizeof buffer, v);
     return ec == std::errc() ? std::string(buffer, end) : std::string();
 }
 
