@@ -155,10 +155,19 @@ bool DesktopHost::open() {
         // Frame-exact runs: a load completes at a fixed frame, not when a thread is done.
         config.textureLoading = TextureLoading::EachFrame;
     }
+#ifdef __EMSCRIPTEN__
+    // The browser edition has no threads.
+    config.textureLoading = TextureLoading::EachFrame;
+#endif
     director.reset(config);
 
     switch (options_.display) {
         case DesktopOptions::Display::Remembered:
+#ifdef __EMSCRIPTEN__
+            // A page may only go fullscreen when the player asks, with a key or a click.
+            fullscreen_ = false;
+            break;
+#endif
             fullscreen_ =
                 !options_.headless && director.userDefault().getBoolForKey(kFullscreenKey);
             break;
@@ -174,7 +183,12 @@ bool DesktopHost::open() {
     if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     placement_.width = kWindowWidth;
     placement_.height = kWindowHeight;
-    if (!options_.headless) {
+#ifdef __EMSCRIPTEN__
+    const bool placed = false;  // the page sizes the canvas
+#else
+    const bool placed = !options_.headless;
+#endif
+    if (placed) {
         if (auto stored = WindowPlacement::load(director.userDefault()))
             placement_ = stored->fittedTo(displayBounds());
     }
@@ -428,6 +442,23 @@ void DesktopHost::runWindowed() {
             runFrame(pacer_.step(), i == steps - 1);
         }
     }
+}
+
+void DesktopHost::runDueFrames() {
+    Director& director = Director::instance();
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) handleEvent(event);
+    const Uint64 now = SDL_GetPerformanceCounter();
+    const double elapsed =
+        lastCounter_ == 0 ? 0 : double(now - lastCounter_) / double(SDL_GetPerformanceFrequency());
+    lastCounter_ = now;
+    if (quit_ || director.isEnding() || !director.isAnimating()) {
+        pacer_.reset();
+        return;
+    }
+    pacer_.setStep(director.getAnimationInterval());
+    const int steps = pacer_.advance(elapsed);
+    for (int i = 0; i < steps; ++i) runFrame(pacer_.step(), i == steps - 1);
 }
 
 int runDesktop(int argc, char** argv, Application& app, CommandLine& commandLine,

@@ -49,6 +49,10 @@ public:
     /// Runs once `app` has launched, before the frame loop (a driver that plays the game).
     void setAfterLaunch(std::function<void(DesktopHost&)> step) { afterLaunch_ = std::move(step); }
 
+    /// The windowed loop's body for a loop that someone else runs (the browser's frames): the
+    /// waiting events, then the steps due by now, the last one drawn. Never waits.
+    void runDueFrames();
+
     /// Headless: one frame on the virtual clock, as the loop runs it (after the events that
     /// wait: keys, pads); drawn only when asked.
     void runHeadlessFrame(bool draw);
@@ -104,6 +108,7 @@ private:
     InputMapper input_;
     FramePacer pacer_;
     WindowPlacement placement_;
+    uint64_t lastCounter_ = 0;  // runDueFrames: when the last call came
     bool sdlStarted_ = false;
     bool fullscreen_ = false;
     bool quit_ = false;

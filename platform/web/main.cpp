@@ -1,0 +1,127 @@
+// The browser program: the game on the page's canvas, stepped once per browser frame, its data
+// folder kept in the browser's storage (see page.js) and the host answering through the page.
+#include <emscripten.h>
+
+#include <string>
+
+#include "AppDelegate.h"
+#include "Scene_Main.h"
+#include "bridge/DesktopBridgeHost.h"
+#include "engine/Director.h"
+#include "engine/sdl/DesktopHost.h"
+#include "platform/web/PageProbe.h"
+
+extern "C" {
+// page.js
+int quorbly_open_page(const char* url);
+void quorbly_vibrate(int milliseconds);
+void quorbly_save_data();
+void quorbly_mark(const char* name);
+void quorbly_report_failure(const char* message);
+}
+
+namespace {
+
+// Where page.js mounts the browser storage, and where the packed assets are.
+constexpr const char* kDataFolder = "/data";
+constexpr const char* kAssetFolder = "/assets";
+
+engine::sdl::DesktopOptions browserOptions() {
+    engine::sdl::DesktopOptions options;
+    options.assetRoot = kAssetFolder;
+    options.dataFolder = kDataFolder;
+    options.display = engine::sdl::DesktopOptions::Display::Windowed;
+    return options;
+}
+
+// The desktop host's launcher, asked to open a checked http or https address: a new tab.
+bool openInNewTab(const std::string& /*program*/, const std::string& url) {
+    return quorbly_open_page(url.c_str()) != 0;
+}
+
+class Edition {
+public:
+    Edition()
+        : application_([] { return engine::ScenePtr(); }),
+          bridgeHost_({}, openInNewTab),
+          desktop_(browserOptions()) {}
+
+    bool start() {
+        bridgeHost_.attach(application_.hostClass());
+        // Phones vibrate through the page; the desktop's rumble needs a game pad.
+        application_.hostClass().defineStaticMethod(
+            bridge::host::kVibrate, bridge::host::kVibrateSignature,
+            [](const std::vector<bridge::HostArgument>& a) {
+                auto* seconds = a.empty() ? nullptr : std::get_if<float>(&a[0]);
+                quorbly_vibrate(seconds ? int(*seconds * 1000) : 0);
+                return std::string();
+            });
+        if (!desktop_.open() || !desktop_.launch(application_)) return false;
+        probe_ = std::make_unique<web::PageProbe>(desktop_.window());
+        return true;
+    }
+
+    void frame() {
+        desktop_.runDueFrames();
+        quorbly_save_data();  // stores the data folder when a frame wrote to it
+        if (!menuSeen_ && isMainMenuRunning()) {
+            menuSeen_ = true;
+            quorbly_mark("quorbly-first-menu-frame");
+        }
+    }
+
+    const web::PageProbe* probe() const { return probe_.get(); }
+
+private:
+    static bool isMainMenuRunning() {
+        engine::Scene* scene = engine::Director::instance().getRunningScene();
+        if (!scene) return false;
+        for (const auto& child : scene->getChildren())
+            if (dynamic_cast<Scene_Main*>(child.get())) return true;
+        return false;
+    }
+
+    AppDelegate application_;
+    bridge::DesktopBridgeHost bridgeHost_;
+    engine::sdl::DesktopHost desktop_;
+    std::unique_ptr<web::PageProbe> probe_;
+    bool menuSeen_ = false;
+};
+
+// The page's one game; the runtime stays up after main returns, so it lives for the page.
+Edition& edition() {
+    static Edition instance;
+    return instance;
+}
+
+std::string& probeAnswer() {
+    static std::string text;  // kept until the page has copied it
+    return text;
+}
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE const char* quorbly_probe() {
+    const web::PageProbe* probe = edition().probe();
+    probeAnswer() = probe ? probe->state() : "null";
+    return probeAnswer().c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* quorbly_probe_shot(float angleDegrees, float length) {
+    const web::PageProbe* probe = edition().probe();
+    probeAnswer() = probe ? probe->shot(angleDegrees, length) : "null";
+    return probeAnswer().c_str();
+}
+
+}  // extern "C"
+
+int main() {
+    if (!edition().start()) {
+        quorbly_report_failure("The game could not start; the browser console says why.");
+        return 1;
+    }
+    emscripten_set_main_loop([] { edition().frame(); }, 0, false);
+    return 0;
+}

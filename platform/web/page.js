@@ -1,0 +1,57 @@
+// The page's side of the host: what the game asks of the browser.
+mergeInto(LibraryManager.library, {
+  // Opens a web address in a new tab; the game has checked it is http or https.
+  quorbly_open_page: function (url) {
+    const opened = window.open(UTF8ToString(url), '_blank');
+    if (!opened) return 0;
+    opened.opener = null;  // the new page gets no handle on this one
+    return 1;
+  },
+
+  quorbly_vibrate: function (milliseconds) {
+    if (navigator.vibrate) navigator.vibrate(milliseconds);
+  },
+
+  quorbly_mark: function (name) {
+    performance.mark(UTF8ToString(name));
+  },
+
+  quorbly_report_failure: function (message) {
+    const text = UTF8ToString(message);
+    console.error('Quorbly: ' + text);
+    if (Module.setStatus) Module.setStatus(text);
+  },
+
+  // Called after every frame: when the data folder changed (a save replaced a file), it is
+  // copied into IndexedDB. One copy runs at a time; changes during it are copied after it.
+  quorbly_save_data__deps: ['$FS', '$IDBFS'],
+  quorbly_save_data: function () {
+    const state = Module.quorblyData;
+    let stamp = '';
+    const walk = (folder) => {
+      for (const name of FS.readdir(folder)) {
+        if (name === '.' || name === '..') continue;
+        const path = folder + '/' + name;
+        const info = FS.stat(path);
+        stamp += path + ':' + info.ino + ':' + info.size + ':' + info.mtime.getTime() + '\n';
+        if (FS.isDir(info.mode)) walk(path);
+      }
+    };
+    walk(state.folder);
+    if (stamp === state.stamp) return;
+    state.stamp = stamp;
+    state.pending = true;
+    if (state.copying) return;
+    const copy = () => {
+      state.copying = true;
+      state.pending = false;
+      FS.syncfs(false, (error) => {
+        state.copying = false;
+        if (error) console.error('Quorbly: the game could not be saved in this browser: ' + error);
+        else state.copies += 1;
+        if (state.pending) copy();
+      });
+    };
+    copy();
+  },
+});
