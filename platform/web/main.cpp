@@ -5,6 +5,7 @@
 #include <string>
 
 #include "AppDelegate.h"
+#include "Physics_PlayMode.h"
 #include "Scene_Main.h"
 #include "bridge/DesktopBridgeHost.h"
 #include "engine/Director.h"
@@ -17,6 +18,8 @@ int quorbly_open_page(const char* url);
 void quorbly_vibrate(int milliseconds);
 void quorbly_save_data();
 void quorbly_mark(const char* name);
+int quorbly_requested_level();
+void quorbly_frame_time(double milliseconds);
 void quorbly_report_failure(const char* message);
 }
 
@@ -42,7 +45,10 @@ bool openInNewTab(const std::string& /*program*/, const std::string& url) {
 class Edition {
 public:
     Edition()
-        : application_([] { return engine::ScenePtr(); }),
+        : application_([]() -> engine::ScenePtr {
+              const int level = quorbly_requested_level();
+              return level > 0 ? Physics_PlayMode::createScene(level) : nullptr;
+          }),
           bridgeHost_({}, openInNewTab),
           desktop_(browserOptions()) {}
 
@@ -62,7 +68,9 @@ public:
     }
 
     void frame() {
+        const double start = emscripten_get_now();
         desktop_.runDueFrames();
+        quorbly_frame_time(emscripten_get_now() - start);
         quorbly_save_data();  // stores the data folder when a frame wrote to it
         if (!menuSeen_ && isMainMenuRunning()) {
             menuSeen_ = true;

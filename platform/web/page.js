@@ -12,6 +12,19 @@ mergeInto(LibraryManager.library, {
     if (navigator.vibrate) navigator.vibrate(milliseconds);
   },
 
+  // `?level=N` in the address: only the board of level N (0: the whole game).
+  quorbly_requested_level: function () {
+    const level = Number(new URLSearchParams(location.search).get('level'));
+    return Number.isInteger(level) && level >= 1 && level <= 80 ? level : 0;
+  },
+
+  // The main thread's time for each of the last frames, in milliseconds, for measuring.
+  quorbly_frame_time: function (milliseconds) {
+    const times = Module.quorblyFrameTimes;
+    times.push(milliseconds);
+    if (times.length > 1200) times.splice(0, times.length - 1200);
+  },
+
   quorbly_mark: function (name) {
     performance.mark(UTF8ToString(name));
   },

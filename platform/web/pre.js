@@ -1,5 +1,6 @@
 // Before main: the data folder lives in IndexedDB, read back into memory before the game
 // starts so that a reload finds the record and the achievements.
+Module.quorblyFrameTimes = [];
 Module.quorblyData = {folder: '/data', stamp: '', pending: false, copying: false, copies: 0};
 Module.preRun = (Module.preRun || []).concat(() => {
   FS.mkdir('/data');

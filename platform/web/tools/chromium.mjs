@@ -19,7 +19,7 @@ export class Chromium {
       '--use-angle=swiftshader',
       '--enable-unsafe-swiftshader',
       // Keep a real browser's rule: sound starts only after the player's first click or key.
-      '--autoplay-policy=user-gesture-required',
+      '--autoplay-policy=document-user-activation-required',
       ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []),
       ...extraArgs,
       'about:blank',
@@ -179,18 +179,22 @@ export class Page {
     await this.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
   }
 
-  // Button down at `from`, moved to `to` over `steps` moves a frame apart, released there.
-  async drag(from, to, steps = 6) {
-    await this.mouse('mouseMoved', from, {button: 'none'});
-    await this.mouse('mousePressed', from, {clickCount: 1, buttons: 1});
+  // Button down, moved over `steps` moves a frame apart, released. `where()` resolves to
+  // {from, to} and is asked again before every move, so the pointer follows what it drags.
+  async drag(where, steps = 6) {
+    const along = async (t) => {
+      const {from, to} = await where();
+      return [from[0] + (to[0] - from[0]) * t, from[1] + (to[1] - from[1]) * t];
+    };
+    const start = await along(0);
+    await this.mouse('mouseMoved', start, {button: 'none'});
+    await this.mouse('mousePressed', start, {clickCount: 1, buttons: 1});
     for (let i = 1; i <= steps; ++i) {
       await sleep(17);
-      const t = i / steps;
-      await this.mouse('mouseMoved', [from[0] + (to[0] - from[0]) * t, from[1] + (to[1] - from[1]) * t],
-                       {buttons: 1});
+      await this.mouse('mouseMoved', await along(i / steps), {buttons: 1});
     }
     await sleep(17);
-    await this.mouse('mouseReleased', to, {clickCount: 1, buttons: 0});
+    await this.mouse('mouseReleased', await along(1), {clickCount: 1, buttons: 0});
   }
 }
 
