@@ -18,7 +18,6 @@
 #include "TutorialDialog.h"
 #include "VorpelinHero.h"
 #include "engine/Director.h"
-#include "tools/levels/SolutionFile.h"
 
 namespace web {
 namespace {
@@ -165,20 +164,17 @@ std::string PageProbe::state() const {
     return buffer.GetString();
 }
 
-std::string PageProbe::shot(float angleDegrees, float length) const {
+std::string PageProbe::shot(engine::Vec2 aim) const {
     auto* play = dynamic_cast<Scene_Gameplay*>(screen());
     Physics_VorpelinWorld* world = play ? play->getWorld() : nullptr;
     if (!world || !world->getHero()) return "null";
-    levels::Shot shot;
-    shot.angleDegrees = angleDegrees;
-    shot.dragLength = length;
     const engine::Vec2 hero = world->getHero()->getPosition();
     const Canvas canvas(window_);
     rapidjson::StringBuffer buffer;
     Writer out(buffer);
     out.StartObject();
     writePoint(out, "from", canvas.fromDesign(world->convertToWorldSpace(hero)));
-    writePoint(out, "to", canvas.fromDesign(world->convertToWorldSpace(shot.releasePoint(hero))));
+    writePoint(out, "to", canvas.fromDesign(world->convertToWorldSpace(aim)));
     out.EndObject();
     return buffer.GetString();
 }

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "engine/Geometry.h"
+
 namespace web {
 
 class PageProbe {
@@ -15,9 +17,9 @@ public:
 
     /// The state as one JSON object.
     std::string state() const;
-    /// Where a finger starts and lets go for a shot of the hero (`angle` degrees, `length`
-    /// design points of drag), as {"from":[x,y],"to":[x,y]}; null when no level runs.
-    std::string shot(float angleDegrees, float length) const;
+    /// Where a finger starts (on the hero) and lets go (over `aim`, a point of the board as
+    /// recordings give it) for a shot, as {"from":[x,y],"to":[x,y]}; null when no level runs.
+    std::string shot(engine::Vec2 aim) const;
 
 private:
     SDL_Window* window_;

@@ -71,6 +71,10 @@ public:
         const double start = emscripten_get_now();
         desktop_.runDueFrames();
         quorbly_frame_time(emscripten_get_now() - start);
+        if (!drawnSeen_ && desktop_.framesDrawn() > 0) {
+            drawnSeen_ = true;
+            quorbly_mark("quorbly-first-frame");
+        }
         quorbly_save_data();  // stores the data folder when a frame wrote to it
         if (!menuSeen_ && isMainMenuRunning()) {
             menuSeen_ = true;
@@ -79,6 +83,29 @@ public:
     }
 
     const web::PageProbe* probe() const { return probe_.get(); }
+
+    // The running screen drawn `frames` times as the desktop's drawing benchmark draws it
+    // (1024 x 600, each frame read back so that the drawing is done); milliseconds per frame.
+    double timeDrawing(int frames) {
+        engine::sdl::SdlRenderer& renderer = desktop_.renderer();
+        engine::Director& director = engine::Director::instance();
+        engine::Scene* scene = director.getRunningScene();
+        if (!scene || frames <= 0) return -1;
+        engine::Viewport viewport;
+        viewport.pixels = engine::Rect(0, 0, 1024, 600);
+        uint32_t pixel = 0;
+        const SDL_Rect corner{0, 0, 1, 1};
+        const double start = emscripten_get_now();
+        for (int i = 0; i < frames; ++i) {
+            renderer.beginFrame(viewport, director.getWinSize());
+            scene->visit(renderer, engine::AffineTransform::identity(), 255, engine::colors::white);
+            renderer.endFrame();
+            SDL_RenderReadPixels(renderer.sdlRenderer(), &corner, SDL_PIXELFORMAT_RGBA32, &pixel,
+                                 4);
+            SDL_RenderPresent(renderer.sdlRenderer());
+        }
+        return (emscripten_get_now() - start) / frames;
+    }
 
 private:
     static bool isMainMenuRunning() {
@@ -93,6 +120,7 @@ private:
     bridge::DesktopBridgeHost bridgeHost_;
     engine::sdl::DesktopHost desktop_;
     std::unique_ptr<web::PageProbe> probe_;
+    bool drawnSeen_ = false;
     bool menuSeen_ = false;
 };
 
@@ -117,15 +145,20 @@ EMSCRIPTEN_KEEPALIVE const char* quorbly_probe() {
     return probeAnswer().c_str();
 }
 
-EMSCRIPTEN_KEEPALIVE const char* quorbly_probe_shot(float angleDegrees, float length) {
+EMSCRIPTEN_KEEPALIVE const char* quorbly_probe_shot(float aimX, float aimY) {
     const web::PageProbe* probe = edition().probe();
-    probeAnswer() = probe ? probe->shot(angleDegrees, length) : "null";
+    probeAnswer() = probe ? probe->shot({aimX, aimY}) : "null";
     return probeAnswer().c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE double quorbly_time_drawing(int frames) {
+    return edition().timeDrawing(frames);
 }
 
 }  // extern "C"
 
 int main() {
+    quorbly_mark("quorbly-main");
     if (!edition().start()) {
         quorbly_report_failure("The game could not start; the browser console says why.");
         return 1;

@@ -48,16 +48,17 @@ DriverRun runDriver(const fs::path& shotsFile, const fs::path& pictures) {
     return run;
 }
 
-std::string shotsJson(const levels::Solution& solution) {
+std::string shotsJson(const Replay& solution) {
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> out(buffer);
     out.StartArray();
-    for (const levels::Shot& shot : solution.shots) {
+    for (const ReplayInput& input : solution.inputs) {
         out.StartObject();
-        out.Key("angle");
-        out.Double(shot.angleDegrees);
-        out.Key("length");
-        out.Double(shot.dragLength);
+        out.Key("aim");
+        out.StartArray();
+        out.Double(input.aim.x);
+        out.Double(input.aim.y);
+        out.EndArray();
         out.EndObject();
     }
     out.EndArray();
@@ -73,22 +74,25 @@ TEST(BrowserEdition, WinsLevelOneWithRealClicksAndKeepsTheWinAfterAReload) {
     ASSERT_TRUE(fs::exists(fs::path(QUORBLY_WEB_SITE) / "quorbly.wasm"))
         << "the browser edition is not built in " << QUORBLY_WEB_SITE
         << ": ./quorbly web builds it (./quorbly test does too)";
-    const auto solution =
+    const ReplayReadResult solution =
         levels::readSolution(fs::path(QUORBLY_SOURCE_DIR) / "assets" / "solutions", 1);
-    ASSERT_TRUE(solution && !solution->shots.empty()) << "no recorded solution of level 1";
-    for (const levels::Shot& shot : solution->shots)
-        ASSERT_EQ(shot.powerUp, 0) << "the driver arms no power-ups; level 1 needs none";
+    ASSERT_TRUE(solution.replay && !solution.replay->inputs.empty())
+        << "no recorded solution of level 1: " << solution.problem;
+    for (const ReplayInput& input : solution.replay->inputs)
+        ASSERT_EQ(input.kind, ReplayInput::Kind::Shot)
+            << "the driver only shoots; level 1 needs no more";
 
     const fs::path scratch = fs::path(QUORBLY_TEST_SCRATCH) / "browser";
     fs::remove_all(scratch);
     fs::create_directories(scratch);
     const fs::path shotsFile = scratch / "shots.json";
-    std::ofstream(shotsFile) << shotsJson(*solution);
+    std::ofstream(shotsFile) << shotsJson(*solution.replay);
     const fs::path pictures = scratch / "pictures";
 
     const DriverRun run = runDriver(shotsFile, pictures);
     // In order: each needs the one before it.
-    for (const char* step : {"load", "main-menu", "level-1", "audio", "win", "saved", "reload"}) {
+    for (const char* step :
+         {"load", "main-menu", "level-1", "audio", "win", "saved", "reload", "fullscreen"}) {
         auto found = run.steps.find(step);
         ASSERT_NE(found, run.steps.end()) << "the driver never reached step " << step << ":\n"
                                           << run.output;
@@ -98,7 +102,8 @@ TEST(BrowserEdition, WinsLevelOneWithRealClicksAndKeepsTheWinAfterAReload) {
 
     // Every step's picture is there and shows something new: a stuck canvas repeats itself.
     std::set<std::string> distinct;
-    const char* shots[] = {"1-load", "2-main-menu", "3-level-1", "4-won", "5-after-reload"};
+    const char* shots[] = {"1-load", "2-main-menu",    "3-level-1",
+                           "4-won",  "5-after-reload", "6-square-page"};
     for (const char* name : shots) {
         const std::string png = fileBytes(pictures / (std::string(name) + ".png"));
         ASSERT_GT(png.size(), 1000u) << name << ".png is missing or empty";

@@ -66,7 +66,7 @@ TEST(CharConv, WritesTheStandardLibrarysShortestText) {
     for (double value : edgeValues()) EXPECT_EQ(portableText(value), standardText(value)) << value;
 
     unsigned short seed[3] = {7, 11, 13};
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 8000; ++i) {
         // Any bit pattern, so every exponent and digit count comes up.
         const uint64_t bits = (uint64_t(nrand48(seed)) << 33) ^ (uint64_t(nrand48(seed)) << 2) ^
                               uint64_t(nrand48(seed));

@@ -172,6 +172,14 @@ export class Page {
     await this.mouse('mouseReleased', point, {clickCount: 1, buttons: 0});
   }
 
+  // A key pressed and let go, as a keyboard sends it (`code` as in KeyboardEvent.code).
+  async key(code, keyCode) {
+    const key = {key: code, code, windowsVirtualKeyCode: keyCode, nativeVirtualKeyCode: keyCode};
+    await this.send('Input.dispatchKeyEvent', {type: 'rawKeyDown', ...key});
+    await sleep(50);
+    await this.send('Input.dispatchKeyEvent', {type: 'keyUp', ...key});
+  }
+
   // A finger's tap, for the touch screens of phones.
   async tap([x, y]) {
     await this.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [{x, y, id: 1}]});

@@ -5,7 +5,8 @@
 //
 //   node drive.mjs --site DIR --shots FILE --pictures DIR [--profile DIR]
 //
-// FILE: the recorded shots of level 1 as JSON, [{"angle": degrees, "length": points}, ...]. Prints one
+// FILE: the recorded shots of level 1 as JSON, [{"aim": [x, y]}, ...] with the release points
+// in board points, as recordings keep them. Prints one
 // line per step ("step NAME ok ..." or "step NAME FAILED: why") and a last line
 // "measurements {...}"; exits 0 only when every step passed.
 import fs from 'node:fs';
@@ -170,7 +171,7 @@ async function playShots(page) {
     if (before.success) return before;
     const where = async () => {
       const drag = JSON.parse(await page.evaluate(
-          `Module.UTF8ToString(Module._quorbly_probe_shot(${Number(shot.angle)}, ${Number(shot.length)}))`));
+          `Module.UTF8ToString(Module._quorbly_probe_shot(${Number(shot.aim[0])}, ${Number(shot.aim[1])}))`));
       if (!drag) throw new StepFailed('no level runs to shoot in');
       return drag;
     };
@@ -241,7 +242,7 @@ try {
   await step('level-1', async () => {
     const state = await startLevelOne(page);
     const file = await picture(page, '3-level-1');
-    return `ready with score ${state.score}, ${file}`;
+    return `play tapped with a finger (touch events), the map started level 1, ready with score ${state.score}, ${file}`;
   });
 
   await step('audio', async () => {
@@ -279,6 +280,26 @@ try {
     }
     const file = await picture(page, '5-after-reload');
     return `frontier ${state.frontier} after the reload, ${file}`;
+  });
+
+  await step('fullscreen', async () => {
+    const fullscreen = () => page.evaluate('document.fullscreenElement ? document.fullscreenElement.id : "none"');
+    await page.key('F11', 122);
+    await sleep(1000);
+    const on = await fullscreen();
+    await page.key('F11', 122);
+    await sleep(1000);
+    const off = await fullscreen();
+    if (on !== 'canvas' || off !== 'none') {
+      throw new StepFailed(`F11 gave fullscreen ${on}, and again ${off}: expected canvas, then none`);
+    }
+    // A page of another shape: the canvas follows it, the game keeps its shape with bands.
+    await page.send('Emulation.setDeviceMetricsOverride', {width: 800, height: 800, deviceScaleFactor: 1, mobile: false});
+    await sleep(1500);
+    const size = await page.evaluate('Module.canvas.width + "x" + Module.canvas.height');
+    if (size !== '800x800') throw new StepFailed(`the canvas is ${size} on an 800 x 800 page`);
+    const file = await picture(page, '6-square-page');
+    return `F11 in and out of fullscreen, canvas ${size} on a square page, ${file}`;
   });
 } catch (error) {
   status = 1;
