@@ -32,6 +32,18 @@ std::vector<FiniteActionPtr> cloneAll(const std::vector<FiniteActionPtr>& action
     return copies;
 }
 
+// std::lround without the library call: the fraction of a float below 2^23 is exact, so this
+// gives the same result for every value a fade can reach (checked against lround for all
+// floats below a million); anything else goes to the library.
+long roundHalfAway(float value) {
+    if (!(std::fabs(value) < 1e6f)) return std::lround(value);
+    long whole = static_cast<long>(value);
+    float fraction = value - static_cast<float>(whole);
+    if (fraction >= 0.5f) return whole + 1;
+    if (fraction <= -0.5f) return whole - 1;
+    return whole;
+}
+
 // Ends exactly on `to` so that every frame schedule reaches the same final state.
 Vec2 lerp(Vec2 from, Vec2 to, float t) {
     return t == 1.0f ? to : from + (to - from) * t;
@@ -144,7 +156,7 @@ public:
     }
     void update(float t) override {
         float value = lerp(float(start_), float(goal_), t);
-        target_->setOpacity(static_cast<uint8_t>(std::clamp(std::lround(value), 0L, 255L)));
+        target_->setOpacity(static_cast<uint8_t>(std::clamp(roundHalfAway(value), 0L, 255L)));
     }
     std::shared_ptr<Action> clone() const override { return make<FadeTo>(duration_, goal_); }
 

@@ -27,6 +27,16 @@ struct Scheduler::RunningAction {
     std::shared_ptr<Action> action;
     Node* target;
     bool dead = false;
+    size_t slot = 0;  // its place in actions_
+};
+
+// What the tick reads of a running action, side by side in one array, so that a frame touches
+// little more than the action's running part and its node.
+struct Scheduler::ActionSlot {
+    std::unique_ptr<RunningAction> entry;
+    Action* action;
+    Node* target;
+    bool dead = false;
     // The timed part the action ran at the end of its last full step, and the start counts
     // that tell whether it is still the one running.
     IntervalAction* leaf = nullptr;
@@ -105,9 +115,14 @@ void Scheduler::retire(Timer* timer) {
     dirty_ = true;
 }
 
+void Scheduler::markDead(RunningAction* entry) {
+    entry->dead = true;
+    actions_[entry->slot].dead = true;
+}
+
 void Scheduler::retire(RunningAction* entry) {
     if (entry->dead) return;
-    entry->dead = true;
+    markDead(entry);
     auto it = byTarget_.find(entry->target);
     if (it != byTarget_.end()) {
         eraseOne(it->second.actions, entry);
@@ -149,9 +164,10 @@ Action* Scheduler::addAction(std::shared_ptr<Action> action, Node* target) {
         }
     }
     action->startWithTarget(target);
-    auto entry = std::make_unique<RunningAction>(RunningAction{std::move(action), target});
+    auto entry = std::make_unique<RunningAction>(
+        RunningAction{std::move(action), target, false, actions_.size()});
     byTarget_[target].actions.push_back(entry.get());
-    actions_.push_back(std::move(entry));
+    actions_.push_back(ActionSlot{std::move(entry), raw, target});
     return raw;
 }
 
@@ -214,7 +230,7 @@ void Scheduler::forgetTarget(Node* target) {
     byTarget_.erase(it);
     for (Timer* timer : entries.timers) timer->dead = true;
     for (RunningAction* entry : entries.actions) {
-        entry->dead = true;
+        markDead(entry);
         entry->action->detach();
     }
     dirty_ = true;
@@ -259,31 +275,32 @@ void Scheduler::runTimers(float dt, size_t count) {
 
 void Scheduler::runActions(float dt, size_t count) {
     for (size_t i = 0; i < count; ++i) {
-        RunningAction* entry = actions_[i].get();
-        if (entry->dead || !canRun(entry->target)) continue;
-        // The entry, and the action it owns, live until compact(), which waits for the tick. A
-        // node destroyed by a callback inside the step detaches its actions (forgetTarget), so
-        // nothing here holds it alive: that would cost two atomic operations per action.
+        // By index: what a step starts may grow the array. The entry, and the action it owns,
+        // live until compact(), which waits for the tick. A node destroyed by a callback inside
+        // the step detaches its actions (forgetTarget), so nothing here holds it alive: that
+        // would cost two atomic operations per action.
+        const ActionSlot& slot = actions_[i];
+        if (slot.dead || !canRun(slot.target)) continue;
         // Not done, since its running part is not.
-        if (entry->stepLeafAlone(dt)) continue;
-        Action* action = entry->action.get();
+        if (slot.stepLeafAlone(dt)) continue;
+        Action* action = slot.action;
         action->step(dt);
         // The step may have removed the action (or the node) through a callback.
-        if (entry->dead) continue;
+        ActionSlot& after = actions_[i];
+        if (after.dead) continue;
         if (action->isDone()) {
-            retire(entry);
+            retire(after.entry.get());
             action->stop();
         } else {
-            entry->noteLeaf();
+            after.noteLeaf();
         }
     }
 }
 
-template <typename Entry>
-static void moveDeadInto(std::vector<std::unique_ptr<Entry>>& live,
-                         std::vector<std::unique_ptr<Entry>>& graveyard) {
-    auto firstDead = std::stable_partition(
-        live.begin(), live.end(), [](const std::unique_ptr<Entry>& e) { return !e->dead; });
+template <typename Entry, typename IsDead>
+static void moveDeadInto(std::vector<Entry>& live, std::vector<Entry>& graveyard, IsDead isDead) {
+    auto firstDead =
+        std::stable_partition(live.begin(), live.end(), [&](const Entry& e) { return !isDead(e); });
     std::move(firstDead, live.end(), std::back_inserter(graveyard));
     live.erase(firstDead, live.end());
 }
@@ -294,15 +311,16 @@ void Scheduler::compact() {
     // Released actions and callbacks may own nodes whose destructors call back in here, so the
     // lists are made consistent before anything is destroyed.
     std::vector<std::unique_ptr<Timer>> deadTimers;
-    std::vector<std::unique_ptr<RunningAction>> deadActions;
-    moveDeadInto(timers_, deadTimers);
-    moveDeadInto(actions_, deadActions);
+    std::vector<ActionSlot> deadActions;
+    moveDeadInto(timers_, deadTimers, [](const std::unique_ptr<Timer>& t) { return t->dead; });
+    moveDeadInto(actions_, deadActions, [](const ActionSlot& a) { return a.dead; });
+    for (size_t i = 0; i < actions_.size(); ++i) actions_[i].entry->slot = i;
 }
 
 void Scheduler::clear() {
     byTarget_.clear();
     for (auto& timer : timers_) timer->dead = true;
-    for (auto& entry : actions_) entry->dead = true;
+    for (auto& slot : actions_) markDead(slot.entry.get());
     dirty_ = true;
     compact();
 }

@@ -57,19 +57,21 @@ public:
 private:
     struct Timer;
     struct RunningAction;
+    struct ActionSlot;
     struct TargetEntries {
         std::vector<Timer*> timers;
         std::vector<RunningAction*> actions;
     };
     Timer* findTimer(const Node* target, const std::string& key) const;
     void retire(Timer* timer);
+    void markDead(RunningAction* entry);
     void retire(RunningAction* entry);
     void runTimers(float dt, size_t count);
     void runActions(float dt, size_t count);
     void compact();
 
     std::vector<std::unique_ptr<Timer>> timers_;
-    std::vector<std::unique_ptr<RunningAction>> actions_;
+    std::vector<ActionSlot> actions_;
     // Live entries only, so lookups never see what was removed during a tick.
     std::unordered_map<const Node*, TargetEntries> byTarget_;
     bool ticking_ = false;
