@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/Animation.h"
 #include "engine/Log.h"
@@ -183,16 +184,20 @@ public:
         if (!sprite_) logWarning("animate: the target is not a sprite; nothing is shown");
         original_ = sprite_ ? sprite_->getSpriteFrame() : nullptr;
         shown_ = nullptr;
-        shownIndex_ = kNoIndex;
         total_ = animation_ ? animation_->frames().size() * animation_->loops() : 0;
+        shownFrom_ = 1;  // an empty range: the first update looks its frame up
+        shownUntil_ = 0;
     }
     void update(float t) override {
         if (!sprite_ || total_ == 0) return;
         float position = std::clamp(t, 0.0f, 1.0f) * float(total_);
+        // Most game frames show the same picture as the one before: the index below stays the
+        // same while the position stays within [index, index + 1), or past the last index.
+        if (position >= shownFrom_ && position < shownUntil_) return;
         size_t index = std::min(total_ - 1, static_cast<size_t>(position));
-        // Most frames of a game frame show the same picture as the one before.
-        if (index == shownIndex_) return;
-        shownIndex_ = index;
+        shownFrom_ = float(index);
+        shownUntil_ =
+            index + 1 == total_ ? std::numeric_limits<float>::infinity() : float(index + 1);
         const auto& frames = animation_->frames();
         const SpriteFramePtr& frame = frames[index % frames.size()];
         if (frame != shown_) {
@@ -213,13 +218,12 @@ public:
     std::shared_ptr<Action> clone() const override { return make<Animate>(animation_); }
 
 private:
-    static constexpr size_t kNoIndex = ~size_t{0};
     std::shared_ptr<Animation> animation_;
     Sprite* sprite_ = nullptr;
     SpriteFramePtr original_;
     SpriteFramePtr shown_;
-    size_t shownIndex_ = kNoIndex;
     size_t total_ = 0;  // frames times loops; an animation's frames never change
+    float shownFrom_ = 1, shownUntil_ = 0;
 };
 
 class EaseBack final : public IntervalAction {

@@ -13,7 +13,7 @@ namespace engine {
 struct Scheduler::Timer {
     Node* target;
     std::string key;
-    // Shared so that a callback that reschedules its own key does not destroy itself mid-call.
+    // Replaced during a tick, it waits in retiredCallbacks_: it may be the one running.
     std::shared_ptr<Callback> callback;
     float interval;
     unsigned repeat;
@@ -92,6 +92,8 @@ void Scheduler::schedule(Node* target, const std::string& key, Callback callback
     interval = std::max(interval, 0.0f);
     delay = std::max(delay, 0.0f);
     if (Timer* existing = findTimer(target, key)) {
+        // A callback may reschedule its own key: the one running lives until the tick ends.
+        if (ticking_) retiredCallbacks_.push_back(std::move(existing->callback));
         existing->callback = std::make_shared<Callback>(std::move(callback));
         existing->interval = interval;
         existing->repeat = repeat;
@@ -251,6 +253,9 @@ void Scheduler::tick(float dt) {
     runActions(dt, actionCount);
     ticking_ = false;
     compact();
+    // Released last: what they hold may call back in here.
+    std::vector<std::shared_ptr<Callback>> retired;
+    retired.swap(retiredCallbacks_);
 }
 
 void Scheduler::runTimers(float dt, size_t count) {
@@ -268,8 +273,7 @@ void Scheduler::runTimers(float dt, size_t count) {
         // Retire the last run first so the callback may schedule the same key afresh.
         if (last) retire(timer);
         std::shared_ptr<Node> keepAlive = timer->target->self();
-        std::shared_ptr<Callback> callback = timer->callback;
-        (*callback)(static_cast<float>(passed));
+        (*timer->callback)(static_cast<float>(passed));
     }
 }
 

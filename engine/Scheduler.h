@@ -72,6 +72,8 @@ private:
 
     std::vector<std::unique_ptr<Timer>> timers_;
     std::vector<ActionSlot> actions_;
+    // Callbacks replaced during a tick, one of which may be running.
+    std::vector<std::shared_ptr<Callback>> retiredCallbacks_;
     // Live entries only, so lookups never see what was removed during a tick.
     std::unordered_map<const Node*, TargetEntries> byTarget_;
     bool ticking_ = false;
