@@ -188,11 +188,17 @@ void Director::mainLoop(float dt) {
 
 void Director::runOnMainThread(std::function<void()> task) {
     if (!task) return;
-    std::lock_guard lock(tasksMutex_);
-    tasks_.push_back(std::move(task));
+    {
+        std::lock_guard lock(tasksMutex_);
+        tasks_.push_back(std::move(task));
+    }
+    tasksPosted_.store(true, std::memory_order_release);
 }
 
 void Director::runMainThreadTasks() {
+    // Most frames have none: no lock then. A task posted after the flag is read waits a frame.
+    if (!tasksPosted_.load(std::memory_order_acquire)) return;
+    tasksPosted_.store(false, std::memory_order_relaxed);
     std::vector<std::function<void()>> due;
     {
         std::lock_guard lock(tasksMutex_);

@@ -184,6 +184,7 @@ private:
     std::atomic<std::thread::id> mainThread_{};
     std::mutex tasksMutex_;
     std::vector<std::function<void()>> tasks_;
+    std::atomic<bool> tasksPosted_{false};
 };
 
 /// The millisecond clock many game rules use: seconds x 1000 + microseconds / 1000, in
