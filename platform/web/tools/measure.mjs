@@ -1,7 +1,7 @@
 // Measures the browser edition in headless Chromium: the download (raw, gzip, brotli), the
-// time to the first drawn frame and to the main menu, and the drawing time of a 3 x 3 board
-// (level 39) drawn as the desktop's drawing benchmark draws it.
-//   node measure.mjs SITE_FOLDER
+// time to main() and to the first drawn frame, and the frame time of a 3 x 3 board (level 39,
+// the board alone as ?level=39 shows it), also drawn as the desktop's drawing benchmark draws.
+//   node measure.mjs SITE_FOLDER [PICTURE.png]    (the board's picture, when asked)
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -48,8 +48,8 @@ try {
   };
 
   await page.next('Page.loadEventFired', () => page.send('Page.navigate', {url: served.url + '?level=39'}), 60);
-  await until('ready board of level 39', 90, (s) => s.screen === 'gameplay' && s.ready);
-  await sleep(2000);
+  await until('the board of level 39', 90, (s) => s.screen === 'other');
+  await sleep(8000);  // the drop-in and the first settling
   const timings = await page.evaluate(`(() => {
     const mark = (name) => performance.getEntriesByName(name)[0]?.startTime ?? null;
     const recent = Module.quorblyFrameTimes.slice(-300).sort((a, b) => a - b);
@@ -58,6 +58,7 @@ try {
   })()`);
   console.log(`page start to main(): ${timings.runtimeStart?.toFixed(0)} ms; to the first drawn frame: ${timings.firstFrame?.toFixed(0)} ms`);
   console.log(`board 3x3 (level 39), whole frame on the main thread (step + draw), last 300 frames: median ${timings.frameMedian.toFixed(2)} ms, p95 ${timings.frameP95.toFixed(2)} ms`);
+  if (process.argv[3]) fs.writeFileSync(process.argv[3], await page.screenshot());
   for (let round = 0; round < 3; ++round) {
     const perFrame = await page.evaluate('Module._quorbly_time_drawing(200)');
     console.log(`board 3x3 (level 39) drawn and read back, 200 frames: ${perFrame.toFixed(2)} ms per frame`);
