@@ -8,7 +8,9 @@
 #include "Physics_PlayMode.h"
 #include "Scene_Main.h"
 #include "bridge/DesktopBridgeHost.h"
+#include "bridge/HostApplication.h"
 #include "engine/Director.h"
+#include "engine/JsonDocument.h"
 #include "engine/sdl/DesktopHost.h"
 #include "platform/web/PageProbe.h"
 
@@ -20,6 +22,7 @@ void quorbly_save_data();
 void quorbly_mark(const char* name);
 int quorbly_requested_level();
 void quorbly_frame_time(double milliseconds);
+int quorbly_copy_text(const char* text);
 void quorbly_report_failure(const char* message);
 }
 
@@ -42,6 +45,27 @@ bool openInNewTab(const std::string& /*program*/, const std::string& url) {
     return quorbly_open_page(url.c_str()) != 0;
 }
 
+// The invitation goes to the browser's clipboard: SDL's clipboard on the web is its own memory,
+// so the desktop host's copy would say "copied" with nothing in the player's clipboard.
+bool copiedInvitation(const std::vector<bridge::HostArgument>& arguments) {
+    auto* command = arguments.empty() ? nullptr : std::get_if<std::string>(&arguments[0]);
+    rapidjson::Document json;
+    if (!command || !engine::parseJson(json, *command) || !json.IsObject()) return false;
+    auto action = json.FindMember("action");
+    if (action == json.MemberEnd() || !action->value.IsString() ||
+        std::string(action->value.GetString()) != "fb_invite")
+        return false;
+    auto message = json.FindMember("message");
+    const std::string text =
+        message != json.MemberEnd() && message->value.IsString() ? message->value.GetString() : "";
+    const bool copied = quorbly_copy_text(text.c_str()) != 0;
+    engine::Director::instance().runOnMainThread([copied] {
+        bridge::standardDelegateResponse(copied ? 1 : 0,
+                                         copied ? "invitation copied to the clipboard" : "", "");
+    });
+    return true;
+}
+
 class Edition {
 public:
     Edition()
@@ -61,6 +85,13 @@ public:
                 auto* seconds = a.empty() ? nullptr : std::get_if<float>(&a[0]);
                 quorbly_vibrate(seconds ? int(*seconds * 1000) : 0);
                 return std::string();
+            });
+        const bridge::HostStaticMethod* desktopCommands = application_.hostClass().findStaticMethod(
+            bridge::host::kCallNativeFunction, bridge::host::kCallNativeFunctionSignature);
+        application_.hostClass().defineStaticMethod(
+            bridge::host::kCallNativeFunction, bridge::host::kCallNativeFunctionSignature,
+            [forward = *desktopCommands](const std::vector<bridge::HostArgument>& a) {
+                return copiedInvitation(a) ? std::string() : forward(a);
             });
         if (!desktop_.open() || !desktop_.launch(application_)) return false;
         probe_ = std::make_unique<web::PageProbe>(desktop_.window());

@@ -8,6 +8,26 @@ mergeInto(LibraryManager.library, {
     return 1;
   },
 
+  // Into the system clipboard; works while the click that asked is fresh, as browsers require.
+  quorbly_copy_text: function (text) {
+    const field = document.createElement('textarea');
+    field.value = UTF8ToString(text);
+    field.setAttribute('readonly', '');
+    field.style.position = 'fixed';
+    field.style.opacity = '0';
+    document.body.appendChild(field);
+    field.select();
+    let copied = false;
+    try {
+      copied = document.execCommand('copy');
+    } catch (error) {
+      copied = false;
+    }
+    field.remove();
+    Module.canvas.focus();  // the game keeps the keyboard
+    return copied ? 1 : 0;
+  },
+
   quorbly_vibrate: function (milliseconds) {
     if (navigator.vibrate) navigator.vibrate(milliseconds);
   },
