@@ -63,6 +63,7 @@ struct Span {
 template <bool smooth, bool bgra, bool gradient>
 void sampleSpan(const Span& s, int from, int to, uint8_t* out) {
     const int lastX = s.width - 1, lastY = s.height - 1;
+    const size_t rowBytes = size_t(s.width) * 4;
     auto at = [&](int x, int y) {
         return s.texels + (size_t(std::clamp(y, 0, lastY)) * size_t(s.width) +
                            size_t(std::clamp(x, 0, lastX))) *
@@ -74,8 +75,12 @@ void sampleSpan(const Span& s, int from, int to, uint8_t* out) {
         if constexpr (smooth) {
             const int64_t su = u - 32768, sv = v - 32768;
             const int ix = int(su >> 16), iy = int(sv >> 16);
-            mix(at(ix, iy), at(ix + 1, iy), at(ix, iy + 1), at(ix + 1, iy + 1),
-                unsigned((su >> 8) & 255), unsigned((sv >> 8) & 255), texel);
+            const size_t left = size_t(std::clamp(ix, 0, lastX)) * 4;
+            const size_t right = size_t(std::clamp(ix + 1, 0, lastX)) * 4;
+            const uint8_t* upper = s.texels + size_t(std::clamp(iy, 0, lastY)) * rowBytes;
+            const uint8_t* lower = s.texels + size_t(std::clamp(iy + 1, 0, lastY)) * rowBytes;
+            mix(upper + left, upper + right, lower + left, lower + right, unsigned((su >> 8) & 255),
+                unsigned((sv >> 8) & 255), texel);
         } else {
             const uint8_t* a = at(int(u >> 16), int(v >> 16));
             for (int k = 0; k < 4; ++k) texel[k] = a[k];
