@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace engine::sdl {
 namespace {
@@ -30,15 +31,35 @@ uint8_t toByte(float value) {
     return uint8_t(std::clamp(value + 0.5f, 0.0f, 255.0f));
 }
 
+// Two of a pixel's channels (bytes 0 and 2, or 1 and 3) in 32-bit lanes of one 64-bit word,
+// so that each mixing step does two channels at once, with the same integer arithmetic.
+inline uint64_t evenChannels(uint32_t p) {
+    return (p & 0xffu) | (uint64_t(p & 0xff0000u) << 16);
+}
+inline uint64_t oddChannels(uint32_t p) {
+    return ((p >> 8) & 0xffu) | (uint64_t(p & 0xff000000u) << 8);
+}
+inline uint32_t load(const uint8_t* p) {
+    uint32_t value;
+    std::memcpy(&value, p, 4);
+    return value;
+}
+
 // Bilinear between four texels (upper left, upper right, lower left, lower right), weights of
 // the right and lower ones in 256ths.
 inline void mix(const uint8_t* a, const uint8_t* b, const uint8_t* c, const uint8_t* d, unsigned wx,
                 unsigned wy, uint8_t* texel) {
-    for (int k = 0; k < 4; ++k) {
-        const unsigned upper = a[k] * (256 - wx) + b[k] * wx;
-        const unsigned lower = c[k] * (256 - wx) + d[k] * wx;
-        texel[k] = uint8_t((upper * (256 - wy) + lower * wy + 32768) >> 16);
-    }
+    const uint32_t pa = load(a), pb = load(b), pc = load(c), pd = load(d);
+    auto lanes = [&](uint64_t (*channels)(uint32_t)) {
+        const uint64_t upper = channels(pa) * (256 - wx) + channels(pb) * wx;
+        const uint64_t lower = channels(pc) * (256 - wx) + channels(pd) * wx;
+        constexpr uint64_t kHalf = (uint64_t(32768) << 32) | 32768;
+        return ((upper * (256 - wy) + lower * wy + kHalf) >> 16) & 0x000000ff000000ffu;
+    };
+    const uint64_t even = lanes(evenChannels), odd = lanes(oddChannels);
+    const uint32_t mixed =
+        uint32_t(even) | uint32_t(even >> 16) | uint32_t(odd << 8) | uint32_t(odd >> 8);
+    std::memcpy(texel, &mixed, 4);
 }
 
 // RGBA to the picture's byte order.
