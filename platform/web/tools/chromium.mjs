@@ -20,6 +20,8 @@ export class Chromium {
       '--enable-unsafe-swiftshader',
       // Keep a real browser's rule: sound starts only after the player's first click or key.
       '--autoplay-policy=document-user-activation-required',
+      // Containers often give /dev/shm no room or no write access; /tmp always works.
+      '--disable-dev-shm-usage',
       ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []),
       ...extraArgs,
       'about:blank',
@@ -46,6 +48,8 @@ export class Chromium {
         this.receive(message);
       }
     });
+    // A browser that dies at start-up resets its pipes; report its own words, not the reset.
+    for (const pipe of [child.stdio[3], child.stdio[4]]) pipe.on('error', () => {});
     child.stderr.on('data', (chunk) => {
       this.stderr = (this.stderr + chunk.toString()).slice(-4000);
     });
