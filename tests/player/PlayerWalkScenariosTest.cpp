@@ -107,7 +107,7 @@ protected:
 
 // Shots that end with the hero at rest in a pit (found with the level tools).
 const std::vector<levels::Shot> kIntoAPitOnLevel1 = {{0, 120}, {0, 160}, {45, 120}};
-const std::vector<levels::Shot> kIntoAPitOnLevel2 = {{15, 60}, {225, 60}, {300, 60}, {315, 60}};
+const std::vector<levels::Shot> kIntoAPitOnLevel2 = {{60, 100}, {285, 100}, {135, 100}};
 
 TEST_F(PlayerWalkScenario, ADeathInAPitWithTheReviveChallengeWonAndThenLost) {
     toTheFirstLevel();
