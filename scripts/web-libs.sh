@@ -56,10 +56,10 @@ started=$SECONDS
 log "building ${versions[*]} into $target (about 5 minutes, once)"
 
 cd "$work"
-for spec in "${versions[@]}"; do
-    (apt-get source -qq --only-source "$spec" >"$work/source-${spec%%=*}.log" 2>&1) || {
-        log "apt-get source $spec failed:"
-        cat "$work/source-${spec%%=*}.log" >&2
+for wanted in "${versions[@]}"; do
+    (apt-get source -qq --only-source "$wanted" >"$work/source-${wanted%%=*}.log" 2>&1) || {
+        log "apt-get source $wanted failed:"
+        cat "$work/source-${wanted%%=*}.log" >&2
         exit 1
     }
 done
