@@ -2,6 +2,7 @@
 // perfect aim on the recorded shots wins, and its own planning wins the first level.
 #include <gtest/gtest.h>
 
+#include "tests/support/BoardSession.h"
 #include "tools/levels/PlayerModel.h"
 #include "tools/levels/WorldPlay.h"
 
@@ -57,25 +58,14 @@ TEST(DifficultySummaryTest, RatesCountWinsStarsAndPits) {
     EXPECT_DOUBLE_EQ(levels::summarise(4, {{0, 1, 1, 90}}, 180, 2).meanShotsToWin, 0);
 }
 
-class PlayerModelOnBoardTest : public ::testing::Test {
+class PlayerModelOnBoardTest : public ::testing::Test, protected BoardSession {
 protected:
-    void SetUp() override {
-        folder_ = engine::freshTestFolder("player_model");
-        session_ =
-            std::make_unique<levels::PlaySession>(folder_ / "data", std::getenv("QUORBLY_ASSETS"));
-    }
-    void TearDown() override {
-        session_.reset();
-        GlobalVariable::resetForTests();
-        Entity_UserData::resetForTests();
-    }
+    void SetUp() override { openSession("player_model"); }
+    void TearDown() override { closeSession(); }
     levels::PlayFactory factoryFor(int number, long gemSeed) {
         EXPECT_TRUE(session_->selectLevel(number));
         return [this, gemSeed] { return std::make_unique<levels::WorldPlay>(*session_, gemSeed); };
     }
-
-    std::filesystem::path folder_;
-    std::unique_ptr<levels::PlaySession> session_;
 };
 
 TEST_F(PlayerModelOnBoardTest, PerfectAimOnRecordedShotsWinsInTheirNumber) {

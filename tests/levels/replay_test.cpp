@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "Physics_PELoader.h"
+#include "tests/support/BoardSession.h"
 #include "tools/levels/SolutionFile.h"
 #include "tools/levels/ToolSession.h"
 
@@ -26,23 +27,6 @@ std::string readText(const std::filesystem::path& path) {
     text << in.rdbuf();
     return text.str();
 }
-
-class BoardSession {
-protected:
-    void openSession(const std::string& tag) {
-        folder_ = engine::freshTestFolder(tag);
-        session_ =
-            std::make_unique<levels::PlaySession>(folder_ / "data", std::getenv("QUORBLY_ASSETS"));
-    }
-    void closeSession() {
-        session_.reset();
-        GlobalVariable::resetForTests();
-        Entity_UserData::resetForTests();
-    }
-
-    std::filesystem::path folder_;
-    std::unique_ptr<levels::PlaySession> session_;
-};
 
 class LevelTest : public ::testing::TestWithParam<int>, protected BoardSession {
 protected:

@@ -16,6 +16,7 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Headless.h"
+#include "tests/support/BoardSession.h"
 #include "tools/levels/WorldPlay.h"
 
 namespace {
@@ -180,18 +181,10 @@ private:
     std::shared_ptr<Physics_VorpelinWorld> world_;
 };
 
-class ReplayDeterminism : public ::testing::Test {
+class ReplayDeterminism : public ::testing::Test, protected BoardSession {
 protected:
-    void SetUp() override {
-        folder_ = engine::freshTestFolder("replay");
-        session_ =
-            std::make_unique<levels::PlaySession>(folder_ / "data", std::getenv("QUORBLY_ASSETS"));
-    }
-    void TearDown() override {
-        session_.reset();
-        GlobalVariable::resetForTests();
-        Entity_UserData::resetForTests();
-    }
+    void SetUp() override { openSession("replay"); }
+    void TearDown() override { closeSession(); }
 
     ReplayRun::Verdict replayHere(const std::string& text) {
         ReplayReadResult read = parseReplayJson(text);
@@ -203,9 +196,6 @@ protected:
             return true;
         });
     }
-
-    std::filesystem::path folder_;
-    std::unique_ptr<levels::PlaySession> session_;
 };
 
 // The game itself, in its own process, on the file as stored.
