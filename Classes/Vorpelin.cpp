@@ -151,10 +151,7 @@ void Vorpelin::playExpression(const std::vector<std::string>& frames, float dela
                               std::function<void()> then) {
     if (!expression_) return;
     expression_->stopAllActions();
-    std::vector<std::string> names;
-    names.reserve(frames.size());
-    for (const std::string& frame : frames) names.push_back("expression/" + frame);
-    auto animation = engine::Animation::fromFrameNames(names, delay);
+    const auto& animation = expressionAnimation(frames, delay);
     if (forever) {
         expression_->runAction(engine::repeatForever(engine::animate(animation)));
         return;
@@ -166,30 +163,43 @@ void Vorpelin::playExpression(const std::vector<std::string>& frames, float dela
          })}));
 }
 
+const std::shared_ptr<engine::Animation>& Vorpelin::expressionAnimation(
+    const std::vector<std::string>& frames, float delay) {
+    for (const auto& known : expressionAnimations_) {
+        if (known.delay == delay && known.frames == frames) return known.animation;
+    }
+    std::vector<std::string> names;
+    names.reserve(frames.size());
+    for (const std::string& frame : frames) names.push_back("expression/" + frame);
+    expressionAnimations_.push_back(
+        {frames, delay, engine::Animation::fromFrameNames(names, delay)});
+    return expressionAnimations_.back().animation;
+}
+
 void Vorpelin::expressionIdle() {
     int roll = Function::random(1, 10);
     if (roll == 2 || roll == 7) Util_SoundManager::getInstance()->playMarbleSad();
-    playExpression(expandFrameRuns({{"marble_pot_1.png", 8},
-                                    {"marble_pot_2.png", 1},
-                                    {"marble_pot_3.png", 1},
-                                    {"marble_pot_2.png", 1},
-                                    {"marble_pot_3.png", 1},
-                                    {"marble_pot_2.png", 1},
-                                    {"marble_pot_3.png", 1},
-                                    {"marble_pot_2.png", 1}}),
-                   0.1f, true);
+    static const std::vector<std::string> kFrames = expandFrameRuns({{"marble_pot_1.png", 8},
+                                                                     {"marble_pot_2.png", 1},
+                                                                     {"marble_pot_3.png", 1},
+                                                                     {"marble_pot_2.png", 1},
+                                                                     {"marble_pot_3.png", 1},
+                                                                     {"marble_pot_2.png", 1},
+                                                                     {"marble_pot_3.png", 1},
+                                                                     {"marble_pot_2.png", 1}});
+    playExpression(kFrames, 0.1f, true);
 }
 
 void Vorpelin::expressionHappy() {
-    playExpression(expandFrameRuns({{"marble_happy_1.png", 8},
-                                    {"marble_happy_2.png", 1},
-                                    {"marble_happy_3.png", 1},
-                                    {"marble_happy_2.png", 1},
-                                    {"marble_happy_3.png", 1},
-                                    {"marble_happy_2.png", 1},
-                                    {"marble_happy_3.png", 1},
-                                    {"marble_happy_2.png", 1}}),
-                   0.1f, true);
+    static const std::vector<std::string> kFrames = expandFrameRuns({{"marble_happy_1.png", 8},
+                                                                     {"marble_happy_2.png", 1},
+                                                                     {"marble_happy_3.png", 1},
+                                                                     {"marble_happy_2.png", 1},
+                                                                     {"marble_happy_3.png", 1},
+                                                                     {"marble_happy_2.png", 1},
+                                                                     {"marble_happy_3.png", 1},
+                                                                     {"marble_happy_2.png", 1}});
+    playExpression(kFrames, 0.1f, true);
 }
 
 void Vorpelin::expressionReset() {

@@ -8,6 +8,9 @@
 
 class b2Fixture;
 class VorpelinShadow;
+namespace engine {
+class Animation;
+}
 
 // An ordinary marble. It keeps the pit and surface fixtures it touches; surfaces change its
 // damping once per surface, however many patches of it overlap.
@@ -60,7 +63,8 @@ protected:
     void changeLinearDamping(float delta);
 
     // Plays frames (all under "expression/") on the expression sprite, forever or once
-    // followed by `then`.
+    // followed by `then`. Each list's animation is looked up once per marble: expressions
+    // change on every bump and pit contact.
     void playExpression(const std::vector<std::string>& frames, float delay, bool forever,
                         std::function<void()> then = {});
 
@@ -68,6 +72,15 @@ protected:
     engine::SpritePtr wing_;
 
 private:
+    struct ExpressionAnimation {
+        std::vector<std::string> frames;
+        float delay;
+        std::shared_ptr<engine::Animation> animation;
+    };
+    const std::shared_ptr<engine::Animation>& expressionAnimation(
+        const std::vector<std::string>& frames, float delay);
+
+    std::vector<ExpressionAnimation> expressionAnimations_;
     std::vector<b2Fixture*> contactFixtures_;
     std::shared_ptr<VorpelinShadow> shadow_;
     b2Body* simulationBody_ = nullptr;

@@ -51,15 +51,15 @@ void VorpelinHero::createExpressions() {
 void VorpelinHero::expressionIdle() {
     int roll = Function::random(1, 7);
     if (roll == 2 || roll == 5) Util_SoundManager::getInstance()->playHeroIdle();
-    playExpression(
-        expandFrameRuns({{"hero_idle_1.png", 7}, {"hero_idle_2.png", 4}, {"hero_idle_3.png", 4}}),
-        0.1f, true);
+    static const std::vector<std::string> kFrames =
+        expandFrameRuns({{"hero_idle_1.png", 7}, {"hero_idle_2.png", 4}, {"hero_idle_3.png", 4}});
+    playExpression(kFrames, 0.1f, true);
 }
 
 void VorpelinHero::expressionHappy() {
-    playExpression(expandFrameRuns(
-                       {{"hero_happy_2.png", 1}, {"hero_happy_3.png", 1}, {"hero_happy_4.png", 5}}),
-                   0.1f, true);
+    static const std::vector<std::string> kFrames = expandFrameRuns(
+        {{"hero_happy_2.png", 1}, {"hero_happy_3.png", 1}, {"hero_happy_4.png", 5}});
+    playExpression(kFrames, 0.1f, true);
 }
 
 void VorpelinHero::expressionEnterPit() {
@@ -69,33 +69,38 @@ void VorpelinHero::expressionEnterPit() {
             Util_SoundManager::getInstance()->playHeroNono();
         }
     }
-    playExpression(expandFrameRuns({{"hero_pot_2.png", 4}, {"hero_pot_3.png", 1}}), 0.1f, true);
+    static const std::vector<std::string> kFrames =
+        expandFrameRuns({{"hero_pot_2.png", 4}, {"hero_pot_3.png", 1}});
+    playExpression(kFrames, 0.1f, true);
 }
 
 void VorpelinHero::expressionOutPit() {
-    playExpression({"hero_outpot_1.png", "hero_outpot_2.png", "hero_outpot_3.png"}, 0.1f, false,
-                   [this] { expressionIdle(); });
+    static const std::vector<std::string> kFrames = {"hero_outpot_1.png", "hero_outpot_2.png",
+                                                     "hero_outpot_3.png"};
+    playExpression(kFrames, 0.1f, false, [this] { expressionIdle(); });
 }
 
 void VorpelinHero::expressionUsePowerUp() {
-    playExpression(expandFrameRuns({{"hero_pu_1.png", 1},
-                                    {"hero_pu_2.png", 1},
-                                    {"hero_pu_3.png", 1},
-                                    {"hero_pu_4.png", 1},
-                                    {"hero_pu_3.png", 1},
-                                    {"hero_pu_4.png", 1},
-                                    {"hero_pu_3.png", 1},
-                                    {"hero_pu_4.png", 1}}),
-                   0.1f, true);
+    static const std::vector<std::string> kFrames = expandFrameRuns({{"hero_pu_1.png", 1},
+                                                                     {"hero_pu_2.png", 1},
+                                                                     {"hero_pu_3.png", 1},
+                                                                     {"hero_pu_4.png", 1},
+                                                                     {"hero_pu_3.png", 1},
+                                                                     {"hero_pu_4.png", 1},
+                                                                     {"hero_pu_3.png", 1},
+                                                                     {"hero_pu_4.png", 1}});
+    playExpression(kFrames, 0.1f, true);
 }
 
 void VorpelinHero::expressionAngry() {
-    playExpression({"hero_angry_4.png"}, 0.1f, false, [this] { expressionReset(); });
+    static const std::vector<std::string> kFrames = {"hero_angry_4.png"};
+    playExpression(kFrames, 0.1f, false, [this] { expressionReset(); });
 }
 
 void VorpelinHero::expressionDead() {
-    playExpression({"hero_dead_1.png", "hero_dead_2.png", "hero_dead_3.png", "hero_dead_4.png"},
-                   0.2f, false, [this] { expressionDeadEnd(); });
+    static const std::vector<std::string> kFrames = {"hero_dead_1.png", "hero_dead_2.png",
+                                                     "hero_dead_3.png", "hero_dead_4.png"};
+    playExpression(kFrames, 0.2f, false, [this] { expressionDeadEnd(); });
 }
 
 void VorpelinHero::expressionDeadEnd() {
@@ -247,24 +252,29 @@ void VorpelinHero::updatePowerUpPosition() {
     previousPosition_ = now;
 }
 
-namespace {
-void keepHidden(engine::SpritePtr& slot, engine::SpritePtr sprite) {
+void VorpelinHero::keepHidden(int id, engine::SpritePtr sprite) {
+    engine::SpritePtr& slot = powerUpSprites_[size_t(id)];
     slot = std::move(sprite);
     if (slot) slot->setVisible(false);
+    powerUpsSettled_ = false;
 }
-}  // namespace
 
 void VorpelinHero::setPowerUpInvisible(engine::SpritePtr s) {
-    keepHidden(powerUpSprites_[kInvisible], s);
+    keepHidden(kInvisible, s);
 }
 void VorpelinHero::setPowerUpShadow(engine::SpritePtr s) {
-    keepHidden(powerUpSprites_[kShadow], s);
+    keepHidden(kShadow, s);
 }
 void VorpelinHero::setPowerUpMagnet(engine::SpritePtr s) {
-    keepHidden(powerUpSprites_[kMagnet], s);
+    keepHidden(kMagnet, s);
 }
 void VorpelinHero::setPowerUpBom(engine::SpritePtr s) {
-    keepHidden(powerUpSprites_[kBom], s);
+    keepHidden(kBom, s);
+}
+
+engine::Sprite* VorpelinHero::animatedPowerUpSprite(int id) {
+    powerUpsSettled_ = false;
+    return powerUpSprites_[size_t(id)].get();
 }
 
 engine::Sprite* VorpelinHero::getPowerUpSprite(int id) const {
@@ -273,6 +283,13 @@ engine::Sprite* VorpelinHero::getPowerUpSprite(int id) const {
 
 void VorpelinHero::setActivePowerUp(int id) {
     if (isClone_) return;
+    // The rest test disarms every frame of a shot's tail: once done, doing it again changes
+    // nothing.
+    bool disarm = id < kInvisible || id > kBom;
+    if (disarm && powerUpsSettled_ && activePowerUp_ == kNone && !activePowerUpSprite_ &&
+        getOpacity() == 255)
+        return;
+    powerUpsSettled_ = false;
     setOpacity(255);
     for (auto& sprite : powerUpSprites_) {
         if (!sprite) continue;
@@ -288,6 +305,7 @@ void VorpelinHero::setActivePowerUp(int id) {
     }
     activePowerUp_ = id >= kInvisible && id <= kBom ? id : kNone;
     if (activePowerUpSprite_) activePowerUpSprite_->setPosition(getPosition());
+    powerUpsSettled_ = disarm;
 }
 
 void VorpelinHero::startPowerUpAnimation(int id) {
@@ -327,7 +345,7 @@ void animateOnceThen(engine::Sprite* sprite, std::vector<std::string> frames,
 }  // namespace
 
 void VorpelinHero::invisibleAnimation() {
-    engine::Sprite* sprite = powerUpSprites_[kInvisible].get();
+    engine::Sprite* sprite = animatedPowerUpSprite(kInvisible);
     if (!sprite) return;
     auto frames = numberedFrames("invisible_", 8);
     frames.push_back("invisible_rotate.png");
@@ -335,7 +353,7 @@ void VorpelinHero::invisibleAnimation() {
 }
 
 void VorpelinHero::magnetAnimation() {
-    engine::Sprite* sprite = powerUpSprites_[kMagnet].get();
+    engine::Sprite* sprite = animatedPowerUpSprite(kMagnet);
     if (!sprite) return;
     auto frames = numberedFrames("magnet_", 8);
     frames.push_back("magnet_rotate.png");
@@ -343,7 +361,7 @@ void VorpelinHero::magnetAnimation() {
 }
 
 void VorpelinHero::shadowAnimation() {
-    engine::Sprite* sprite = powerUpSprites_[kShadow].get();
+    engine::Sprite* sprite = animatedPowerUpSprite(kShadow);
     if (!sprite) return;
     auto animation = engine::Animation::fromFrameNames({"shadow_1.png", "shadow_2.png"}, 0.2f);
     sprite->runAction(engine::repeatForever(
@@ -351,7 +369,7 @@ void VorpelinHero::shadowAnimation() {
 }
 
 void VorpelinHero::bomAnimation() {
-    engine::Sprite* sprite = powerUpSprites_[kBom].get();
+    engine::Sprite* sprite = animatedPowerUpSprite(kBom);
     if (!sprite) return;
     auto animation =
         engine::Animation::fromFrameNames({"bom_1.png", "bom_2.png", "bom_3.png"}, 0.2f);
@@ -359,13 +377,13 @@ void VorpelinHero::bomAnimation() {
 }
 
 void VorpelinHero::rotateInvisible() {
-    if (auto& sprite = powerUpSprites_[kInvisible]) {
+    if (engine::Sprite* sprite = animatedPowerUpSprite(kInvisible)) {
         sprite->runAction(engine::repeatForever(engine::rotateBy(0.02f, 10)));
     }
 }
 
 void VorpelinHero::rotateMagnet() {
-    if (auto& sprite = powerUpSprites_[kMagnet]) {
+    if (engine::Sprite* sprite = animatedPowerUpSprite(kMagnet)) {
         sprite->runAction(engine::repeatForever(engine::rotateBy(0.02f, 20)));
     }
 }

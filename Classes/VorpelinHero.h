@@ -70,6 +70,9 @@ public:
 
 private:
     void startPowerUpAnimation(int id);
+    void keepHidden(int id, engine::SpritePtr sprite);
+    // The power-up sprite `id`, about to be shown or animated.
+    engine::Sprite* animatedPowerUpSprite(int id);
     engine::SpritePtr addAccessory(const std::string& frame, engine::Vec2 anchor, engine::Vec2 at);
     void pitStateChanged(bool inPit) override;
 
@@ -88,6 +91,8 @@ private:
     engine::SpritePtr eye_;
     engine::SpritePtr mouth_;
     int activePowerUp_ = kNone;
+    // Disarmed, with every power-up sprite hidden and still.
+    bool powerUpsSettled_ = false;
     bool isClone_ = false;
     VorpelinHeroDelegate* delegate_ = nullptr;
 };

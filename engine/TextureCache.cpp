@@ -58,6 +58,7 @@ void TextureCache::addImageAsync(const std::string& name, Completion done) {
     {
         std::lock_guard lock(mutex_);
         jobs_.push_back(std::move(job));
+        jobCount_.store(jobs_.size(), std::memory_order_release);
         if (loading_ == TextureLoading::EachFrame) return;
         if (!worker_.joinable()) worker_ = std::thread([this] { workerLoop(); });
     }
@@ -109,6 +110,8 @@ void TextureCache::decodeOneOnThisThread() {
 }
 
 void TextureCache::deliverCompletions() {
+    // Loads are asked for on the main thread: none queued, nothing to decode or deliver.
+    if (jobCount_.load(std::memory_order_acquire) == 0) return;
     if (loading_ == TextureLoading::EachFrame) decodeOneOnThisThread();
     // Loads asked for by these completions wait for the next delivery, so a chain of cached
     // textures advances one step per frame like any other load.
@@ -124,6 +127,7 @@ void TextureCache::deliverCompletions() {
             if (jobs_.empty() || jobs_.front()->state != Job::State::Ready) return;
             job = std::move(jobs_.front());
             jobs_.pop_front();
+            jobCount_.store(jobs_.size(), std::memory_order_release);
         }
         if (job->texture) {
             // A synchronous load of the same file may have won the race; keep one texture.

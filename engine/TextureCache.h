@@ -3,6 +3,7 @@
 // must come out the same on every run (headless) or there are no threads (the browser), on the
 // main thread, one image per delivery. Either way their completions run on the main thread
 // between frames (see Director::mainLoop), one at a time, in the order the loads were asked for.
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -66,6 +67,8 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::shared_ptr<Job>> jobs_;  // in request order; the worker fills them in
+    // jobs_.size(), kept beside it so that a frame with nothing asked for takes no lock.
+    std::atomic<size_t> jobCount_{0};
     bool quitting_ = false;
     std::thread worker_;
 };

@@ -34,6 +34,40 @@ TEST_F(PowerUpTest, InvisibilityLastsUntilBothSpeedsDropBelowTwoMetresPerSecond)
     EXPECT_EQ(hero().getOpacity(), 255);
 }
 
+// Every rest test of a shot's tail disarms again; a later arming must still show its sprite
+// and the disarm after it must still put it away.
+TEST_F(PowerUpTest, ArmedSpriteShowsUntilTheHeroRestsAndEveryArmingShowsItsOwn) {
+    build(level(2, 1, {600, 550}));
+    auto putAway = [&] {
+        for (int id : {VorpelinHero::kInvisible, VorpelinHero::kShadow, VorpelinHero::kMagnet,
+                       VorpelinHero::kBom}) {
+            const engine::Sprite* sprite = hero().getPowerUpSprite(id);
+            if (!sprite) return false;
+            if (sprite->isVisible() || sprite->getNumberOfRunningActions() > 0) return false;
+        }
+        return hero().getActivePowerUpSprite() == nullptr && hero().getOpacity() == 255;
+    };
+    b2Body* body = hero().getB2Body();
+    for (int id : {VorpelinHero::kInvisible, VorpelinHero::kMagnet, VorpelinHero::kBom,
+                   VorpelinHero::kShadow, VorpelinHero::kInvisible}) {
+        hero().setActivePowerUp(id);
+        runner.step(20);  // into the armed sprite's own animation
+        engine::Sprite* shown = hero().getPowerUpSprite(id);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(hero().getActivePowerUpSprite(), shown) << id;
+        EXPECT_TRUE(shown->isVisible()) << id;
+        EXPECT_GT(shown->getNumberOfRunningActions(), 0u) << id;
+        physics::setBodyActive(body, true);
+        body->SetLinearVelocity({0, 0});
+        for (int frame = 0; frame < 3; ++frame) {
+            EXPECT_TRUE(hero().isStop());
+            EXPECT_TRUE(putAway()) << "after power-up " << id << ", rest test " << frame;
+            runner.step(1);
+        }
+        EXPECT_EQ(hero().getActivePowerUp(), VorpelinHero::kNone);
+    }
+}
+
 TEST_F(PowerUpTest, InvisibleHeroRollsThroughAWallThatStopsAPlainOne) {
     for (bool invisible : {true, false}) {
         delegate = {};
