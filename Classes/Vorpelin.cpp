@@ -44,11 +44,13 @@ void Vorpelin::createExpressions() {
 
 void Vorpelin::setExpression(engine::SpritePtr expression) {
     expression_ = std::move(expression);
+    placed_ = false;
     expressionIdle();
 }
 
 void Vorpelin::setShadow(std::shared_ptr<VorpelinShadow> shadow) {
     shadow_ = std::move(shadow);
+    placed_ = false;
 }
 
 void Vorpelin::setSimulationBody(b2Body* body) {
@@ -57,6 +59,20 @@ void Vorpelin::setSimulationBody(b2Body* body) {
 }
 
 void Vorpelin::updateExpressionAndShadowPosition() {
+    // Most marbles rest through most of a shot, and no frame between two steps moves any.
+    const b2Body* body = getB2Body();
+    if (body) {
+        const b2Vec2& at = body->GetPosition();
+        if (placed_ && body == placedBody_ && at.x == placedAt_.x && at.y == placedAt_.y &&
+            getPTMRatio() == placedRatio_)
+            return;
+        placed_ = true;
+        placedBody_ = body;
+        placedAt_ = {at.x, at.y};
+        placedRatio_ = getPTMRatio();
+    } else {
+        placed_ = false;
+    }
     engine::Vec2 p = getPosition();
     if (shadow_) shadow_->setPosition(p.x + 5, p.y - 5);
     if (expression_) expression_->setPosition(p);

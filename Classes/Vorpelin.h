@@ -84,6 +84,11 @@ private:
     std::vector<b2Fixture*> contactFixtures_;
     std::shared_ptr<VorpelinShadow> shadow_;
     b2Body* simulationBody_ = nullptr;
+    // The body position the shadow and the expression were last put at.
+    const b2Body* placedBody_ = nullptr;
+    engine::Vec2 placedAt_;
+    float placedRatio_ = 0;
+    bool placed_ = false;
     int type_ = 1;
 };
 
