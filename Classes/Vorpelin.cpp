@@ -58,17 +58,11 @@ void Vorpelin::setSimulationBody(b2Body* body) {
     if (body) physics::setBodyActor(body, this);
 }
 
-void Vorpelin::updateExpressionAndShadowPosition() {
-    // Most marbles rest through most of a shot, and no frame between two steps moves any.
-    const b2Body* body = getB2Body();
-    if (body) {
-        const b2Vec2& at = body->GetPosition();
-        if (placed_ && body == placedBody_ && at.x == placedAt_.x && at.y == placedAt_.y &&
-            getPTMRatio() == placedRatio_)
-            return;
+void Vorpelin::placeExpressionAndShadow() {
+    if (const b2Body* body = getB2Body()) {
         placed_ = true;
         placedBody_ = body;
-        placedAt_ = {at.x, at.y};
+        placedAt_ = {body->GetPosition().x, body->GetPosition().y};
         placedRatio_ = getPTMRatio();
     } else {
         placed_ = false;

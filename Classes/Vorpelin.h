@@ -1,4 +1,6 @@
 #pragma once
+#include <box2d/b2_body.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -40,7 +42,15 @@ public:
     void setType(int type) { type_ = type; }
     int getType() const { return type_; }
 
-    void updateExpressionAndShadowPosition();
+    // Most marbles rest through most of a shot, and no frame between two steps moves any: the
+    // board asks every marble every frame, so the check is inline.
+    void updateExpressionAndShadowPosition() {
+        const b2Body* body = getB2Body();
+        if (placed_ && body && body == placedBody_ && body->GetPosition().x == placedAt_.x &&
+            body->GetPosition().y == placedAt_.y && getPTMRatio() == placedRatio_)
+            return;
+        placeExpressionAndShadow();
+    }
     bool isTouched(engine::Vec2 point, float worldScale) const;
 
     bool isOnWater() const;
@@ -61,6 +71,7 @@ protected:
     void applySurfaceChanges(const SurfaceState& before, const SurfaceState& after);
     virtual void pitStateChanged(bool inPit);
     void changeLinearDamping(float delta);
+    void placeExpressionAndShadow();
 
     // Plays frames (all under "expression/") on the expression sprite, forever or once
     // followed by `then`. Each list's animation is looked up once per marble: expressions
