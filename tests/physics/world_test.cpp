@@ -7,6 +7,7 @@
 #include "PitHell.h"
 #include "Sprite_PowerBarArrow.h"
 #include "Vorpelin.h"
+#include "VorpelinShadow.h"
 
 using engine::Vec2;
 
@@ -352,6 +353,32 @@ TEST_F(WorldTest, SavedMarblesLeaveInReverseListOrderWithTheirValues) {
     EXPECT_TRUE(world->isReady());
     EXPECT_EQ(world->getMainWorld()->GetBodyCount(), int(1 + 1 + 1 + 1 + world->getGems().size()))
         << "ground, hero, pit, the remaining marble and gems";
+}
+
+// Resting marbles are not placed again; one that is moved without being woken still is.
+TEST_F(WorldTest, ShadowAndExpressionFollowEveryMarbleOnEveryFrameOfAShot) {
+    Entity_Level l = level(2, 1, {300, 550});
+    l.marbles.push_back({1, {600, 550}});   // in the hero's way
+    l.marbles.push_back({2, {1500, 300}});  // out of it
+    build(l);
+    ASSERT_EQ(world->getMarbles().size(), 2u);
+    auto followed = [](const Vorpelin& marble) {
+        Vec2 p = marble.getPosition();
+        return marble.getShadow()->getPosition() == Vec2(p.x + 5, p.y - 5) &&
+               marble.getExpression()->getPosition() == p;
+    };
+    drag({-80, 0});
+    for (int frame = 1; world->isRunning() && frame < 3000; ++frame) {
+        runner.step(1);
+        for (const auto& marble : world->getMarbles())
+            ASSERT_TRUE(followed(*marble)) << "frame " << frame;
+        if (frame == 40) {
+            b2Body* still = world->getMarbles()[1]->getB2Body();
+            still->SetTransform(still->GetPosition() + b2Vec2(1, 0.5f), 0);
+        }
+    }
+    EXPECT_FALSE(world->isRunning());
+    EXPECT_NE(world->getMarbles()[0]->getPosition(), Vec2(600, 550)) << "the hit marble moved";
 }
 
 TEST_F(WorldTest, TouchesAreIgnoredWhileBusy) {
