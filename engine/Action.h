@@ -34,8 +34,11 @@ public:
     /// that stepping this one would, as long as it does not finish (null when several parts
     /// run at once or nothing timed runs). The scheduler steps it directly, skipping the chain.
     virtual IntervalAction* currentInterval() { return nullptr; }
-    /// Counts starts: a change tells that the action was restarted.
+    /// Counts starts: a change tells that the action was restarted, or abandoned.
     unsigned startCount() const { return starts_; }
+    /// The composite running this part restarted before the part finished: the part is left
+    /// as it was, but counts as interrupted for whoever steps it directly.
+    void markAbandoned() { ++starts_; }
 
     Node* getTarget() const { return target_; }
     int getTag() const { return tag_; }
@@ -74,7 +77,7 @@ public:
     IntervalAction* currentInterval() override { return done_ || isStopped() ? nullptr : this; }
     /// Steps by `dt` exactly as step() does, when that does not reach the end; otherwise
     /// leaves the action untouched and returns false.
-    bool advanceWithin(float dt) {
+    bool advanceWithin(double dt) {
         double next = elapsed_ + dt;
         if (next >= duration_) return false;
         elapsed_ = next;

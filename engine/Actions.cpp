@@ -274,6 +274,8 @@ public:
         : FiniteTimeAction(totalDuration(steps)), steps_(std::move(steps)) {}
 
     void startWithTarget(Node* target) override {
+        // Restarted mid-way, the step that was running is not restarted with it.
+        if (IntervalAction* running = currentInterval()) running->markAbandoned();
         FiniteTimeAction::startWithTarget(target);
         index_ = 0;
         done_ = false;

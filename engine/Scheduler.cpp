@@ -10,6 +10,17 @@
 
 namespace engine {
 
+namespace {
+
+// How many slots ahead the tick asks the cache for an action's running part and node.
+constexpr size_t kPrefetchAhead = 8;
+
+bool canRun(const Node* target) {
+    return target->isRunning() && !target->isPaused();
+}
+
+}  // namespace
+
 struct Scheduler::Timer {
     Node* target;
     std::string key;
@@ -33,35 +44,29 @@ struct Scheduler::RunningAction {
 // What the tick reads of a running action, side by side in one array, so that a frame touches
 // little more than the action's running part and its node.
 struct Scheduler::ActionSlot {
-    std::unique_ptr<RunningAction> entry;
-    Action* action;
+    // The timed part the action ran at the end of its last full step (null when it has none,
+    // or once the action is dead), and its start count then.
+    IntervalAction* leaf;
     Node* target;
-    bool dead = false;
-    // The timed part the action ran at the end of its last full step, and the start counts
-    // that tell whether it is still the one running.
-    IntervalAction* leaf = nullptr;
-    unsigned rootStarts = 0;
+    std::unique_ptr<RunningAction> entry;
     unsigned leafStarts = 0;
+    bool dead = false;
 
     // Steps the running timed part alone when the composites above it would only hand it the
-    // frame's time: they act only when a part finishes.
-    bool stepLeafAlone(float dt) const {
-        return leaf && leaf->startCount() == leafStarts && !leaf->isStopped() &&
-               action->startCount() == rootStarts && !action->isStopped() &&
+    // frame's time: they act only when a part finishes. A composite that is stopped stops its
+    // running part, and one that restarts marks it (Action::markAbandoned), so the part's own
+    // start count tells whether it still is the one running.
+    bool stepLeafAlone(double dt) const {
+        return leaf && leaf->startCount() == leafStarts && !leaf->isStopped() && canRun(target) &&
                leaf->advanceWithin(dt);
     }
     void noteLeaf() {
-        leaf = action->currentInterval();
-        rootStarts = action->startCount();
+        leaf = entry->action->currentInterval();
         leafStarts = leaf ? leaf->startCount() : 0;
     }
 };
 
 namespace {
-
-bool canRun(const Node* target) {
-    return target->isRunning() && !target->isPaused();
-}
 
 template <typename T>
 void eraseOne(std::vector<T*>& list, T* item) {
@@ -119,7 +124,9 @@ void Scheduler::retire(Timer* timer) {
 
 void Scheduler::markDead(RunningAction* entry) {
     entry->dead = true;
-    actions_[entry->slot].dead = true;
+    ActionSlot& slot = actions_[entry->slot];
+    slot.dead = true;
+    slot.leaf = nullptr;
 }
 
 void Scheduler::retire(RunningAction* entry) {
@@ -169,7 +176,7 @@ Action* Scheduler::addAction(std::shared_ptr<Action> action, Node* target) {
     auto entry = std::make_unique<RunningAction>(
         RunningAction{std::move(action), target, false, actions_.size()});
     byTarget_[target].actions.push_back(entry.get());
-    actions_.push_back(ActionSlot{std::move(entry), raw, target});
+    actions_.push_back(ActionSlot{nullptr, target, std::move(entry)});
     return raw;
 }
 
@@ -278,16 +285,24 @@ void Scheduler::runTimers(float dt, size_t count) {
 }
 
 void Scheduler::runActions(float dt, size_t count) {
+    // The timed parts sum their time in double; converted once here rather than per action.
+    const double stepTime = dt;
     for (size_t i = 0; i < count; ++i) {
         // By index: what a step starts may grow the array. The entry, and the action it owns,
         // live until compact(), which waits for the tick. A node destroyed by a callback inside
         // the step detaches its actions (forgetTarget), so nothing here holds it alive: that
         // would cost two atomic operations per action.
+        if (i + kPrefetchAhead < count) {
+            // Asked for early, the running part and the node of a later slot are at hand by then.
+            const ActionSlot& later = actions_[i + kPrefetchAhead];
+            __builtin_prefetch(later.leaf);
+            __builtin_prefetch(later.target);
+        }
         const ActionSlot& slot = actions_[i];
-        if (slot.dead || !canRun(slot.target)) continue;
         // Not done, since its running part is not.
-        if (slot.stepLeafAlone(dt)) continue;
-        Action* action = slot.action;
+        if (slot.stepLeafAlone(stepTime)) continue;
+        if (slot.dead || !canRun(slot.target)) continue;
+        Action* action = slot.entry->action.get();
         action->step(dt);
         // The step may have removed the action (or the node) through a callback.
         ActionSlot& after = actions_[i];

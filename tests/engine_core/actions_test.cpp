@@ -116,14 +116,25 @@ TEST_P(FrameScheduleTest, TheSchedulerMatchesSteppingTheWholeActionEveryFrame) {
         }));
     };
     auto scheduled = stagedNode();
-    scheduled->runAction(make(scheduledCalls));
+    engine::Action* running = scheduled->runAction(make(scheduledCalls));
     auto byHand = Node::create();
     auto action = make(handCalls);
     action->startWithTarget(byHand.get());
+    // Restarted twice while a later step runs (the scale of the second round, then the eased
+    // turn): the step that was running must not go on by itself.
+    std::vector<double> restarts = {0.3, 0.45};
+    double since = 0;
     int frame = 0;
     for (float dt : GetParam().frames) {
         runner_.step(1, dt);
         action->step(dt);
+        since += dt;
+        if (!restarts.empty() && since >= restarts.front()) {
+            restarts.erase(restarts.begin());
+            since = 0;
+            running->startWithTarget(scheduled.get());
+            action->startWithTarget(byHand.get());
+        }
         SCOPED_TRACE("frame " + std::to_string(++frame));
         ASSERT_EQ(scheduled->getPosition(), byHand->getPosition());
         ASSERT_EQ(scheduled->getScaleX(), byHand->getScaleX());
