@@ -10,11 +10,11 @@ void IntervalAction::startWithTarget(Node* target) {
 
 float IntervalAction::step(float dt) {
     elapsed_ += dt;
-    bool finished = elapsed_ >= duration_;
-    update(finished ? 1.0f : static_cast<float>(elapsed_ / duration_));
+    bool finished = elapsed_ >= span_;
+    update(finished ? 1.0f : static_cast<float>(elapsed_ / span_));
     if (!finished) return 0;
     done_ = true;
-    return static_cast<float>(elapsed_ - duration_);
+    return static_cast<float>(elapsed_ - span_);
 }
 
 void InstantAction::startWithTarget(Node* target) {

@@ -70,7 +70,7 @@ protected:
 /// Maps elapsed time to progress t in [0, 1] and calls update(t).
 class IntervalAction : public FiniteTimeAction {
 public:
-    explicit IntervalAction(float duration) : FiniteTimeAction(duration) {}
+    explicit IntervalAction(float duration) : FiniteTimeAction(duration), span_(duration_) {}
     void startWithTarget(Node* target) override;
     float step(float dt) final;
     bool isDone() const override { return done_; }
@@ -79,9 +79,9 @@ public:
     /// leaves the action untouched and returns false.
     bool advanceWithin(double dt) {
         double next = elapsed_ + dt;
-        if (next >= duration_) return false;
+        if (next >= span_) return false;
         elapsed_ = next;
-        update(static_cast<float>(next / duration_));
+        update(static_cast<float>(next / span_));
         return true;
     }
     /// Applies progress t (0 start, 1 end; eased progress may leave that range).
@@ -91,6 +91,7 @@ public:
 protected:
     // Summed in double so that 18 frames of 1/60 s really reach 0.3 s.
     double elapsed_ = 0;
+    double span_;  // the duration, as the double it is compared with every frame
     bool done_ = false;
 };
 

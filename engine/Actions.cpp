@@ -33,24 +33,29 @@ std::vector<FiniteActionPtr> cloneAll(const std::vector<FiniteActionPtr>& action
     return copies;
 }
 
-// std::lround without the library call: the fraction of a float below 2^23 is exact, so this
-// gives the same result for every value a fade can reach (checked against lround for all
-// floats below a million); anything else goes to the library.
-long roundHalfAway(float value) {
-    if (!(std::fabs(value) < 1e6f)) return std::lround(value);
-    long whole = static_cast<long>(value);
-    float fraction = value - static_cast<float>(whole);
-    if (fraction >= 0.5f) return whole + 1;
-    if (fraction <= -0.5f) return whole - 1;
-    return whole;
+// From one value to another, ending exactly on `to` so that every frame schedule reaches the
+// same final state. The difference is taken once; each frame gives from + (to - from) * t.
+template <typename T>
+struct Run {
+    T from, to, change;
+    Run() = default;
+    Run(T start, T end) : from(start), to(end), change(end - start) {}
+    T at(float t) const { return t == 1.0f ? to : from + change * t; }
+};
+
+// Past the range of long, lround gives a negative number, so 0, as it always did. Kept out of
+// line: a fade never gets here.
+[[gnu::noinline]] uint8_t farOpacity(float value) {
+    return static_cast<uint8_t>(std::clamp(std::lround(value), 0L, 255L));
 }
 
-// Ends exactly on `to` so that every frame schedule reaches the same final state.
-Vec2 lerp(Vec2 from, Vec2 to, float t) {
-    return t == 1.0f ? to : from + (to - from) * t;
-}
-float lerp(float from, float to, float t) {
-    return t == 1.0f ? to : from + (to - from) * t;
+// The opacity a fade shows at `value`: std::lround clamped to 0..255, without the library call
+// in the range a fade reaches (below 255 the fraction of a float is exact).
+uint8_t toOpacity(float value) {
+    if (!(value > 0)) return 0;
+    if (value >= 255) return value < 1e6f ? 255 : farOpacity(value);
+    int whole = static_cast<int>(value);
+    return static_cast<uint8_t>(value - static_cast<float>(whole) >= 0.5f ? whole + 1 : whole);
 }
 
 // --- Interval actions ---------------------------------------------------------------------
@@ -68,11 +73,11 @@ public:
         // The start is read on the first frame: a node placed right after its move was run
         // (before it was on its way) moves from where it was placed.
         if (!started_) {
-            start_ = target_->getPosition();
-            end_ = relative_ ? start_ + value_ : value_;
+            Vec2 start = target_->getPosition();
+            run_ = Run<Vec2>(start, relative_ ? start + value_ : value_);
             started_ = true;
         }
-        target_->setPosition(lerp(start_, end_, t));
+        target_->setPosition(run_.at(t));
     }
     std::shared_ptr<Action> clone() const override {
         return make<Move>(duration_, value_, relative_);
@@ -82,7 +87,7 @@ private:
     Vec2 value_;
     bool relative_;
     bool started_ = false;
-    Vec2 start_, end_;
+    Run<Vec2> run_;
 };
 
 class Scale final : public IntervalAction {
@@ -92,14 +97,13 @@ public:
 
     void startWithTarget(Node* target) override {
         IntervalAction::startWithTarget(target);
-        startX_ = target->getScaleX();
-        startY_ = target->getScaleY();
-        endX_ = relative_ ? startX_ * x_ : x_;
-        endY_ = relative_ ? startY_ * y_ : y_;
+        float startX = target->getScaleX(), startY = target->getScaleY();
+        runX_ = Run<float>(startX, relative_ ? startX * x_ : x_);
+        runY_ = Run<float>(startY, relative_ ? startY * y_ : y_);
     }
     void update(float t) override {
-        target_->setScaleX(lerp(startX_, endX_, t));
-        target_->setScaleY(lerp(startY_, endY_, t));
+        target_->setScaleX(runX_.at(t));
+        target_->setScaleY(runY_.at(t));
     }
     std::shared_ptr<Action> clone() const override {
         return make<Scale>(duration_, x_, y_, relative_);
@@ -108,7 +112,7 @@ public:
 private:
     float x_, y_;
     bool relative_;
-    float startX_ = 1, startY_ = 1, endX_ = 1, endY_ = 1;
+    Run<float> runX_{1, 1}, runY_{1, 1};
 };
 
 class RotateTo final : public IntervalAction {
@@ -137,14 +141,15 @@ public:
 
     void startWithTarget(Node* target) override {
         IntervalAction::startWithTarget(target);
-        start_ = target->getRotation();
+        float start = target->getRotation();
+        run_ = Run<float>(start, start + turn_);
     }
-    void update(float t) override { target_->setRotation(lerp(start_, start_ + turn_, t)); }
+    void update(float t) override { target_->setRotation(run_.at(t)); }
     std::shared_ptr<Action> clone() const override { return make<RotateBy>(duration_, turn_); }
 
 private:
     float turn_;
-    float start_ = 0;
+    Run<float> run_{0, 0};
 };
 
 class FadeTo final : public IntervalAction {
@@ -153,17 +158,14 @@ public:
 
     void startWithTarget(Node* target) override {
         IntervalAction::startWithTarget(target);
-        start_ = target->getOpacity();
+        run_ = Run<float>(float(target->getOpacity()), float(goal_));
     }
-    void update(float t) override {
-        float value = lerp(float(start_), float(goal_), t);
-        target_->setOpacity(static_cast<uint8_t>(std::clamp(roundHalfAway(value), 0L, 255L)));
-    }
+    void update(float t) override { target_->setOpacity(toOpacity(run_.at(t))); }
     std::shared_ptr<Action> clone() const override { return make<FadeTo>(duration_, goal_); }
 
 private:
     uint8_t goal_;
-    uint8_t start_ = 255;
+    Run<float> run_{255, 255};
 };
 
 class DelayTime final : public IntervalAction {

@@ -56,7 +56,7 @@ void Node::addChild(std::shared_ptr<Node> child, int z, int tag) {
     child->parent_ = this;
     Node* raw = child.get();
     insertChild(std::move(child), z);
-    if (running_) raw->onEnter();
+    if (isRunning()) raw->onEnter();
 }
 
 void Node::insertChild(std::shared_ptr<Node> child, int z) {
@@ -77,7 +77,7 @@ void Node::removeChild(Node* child, bool cleanup) {
 
 void Node::detachChild(size_t index, bool cleanup) {
     std::shared_ptr<Node> child = children_[index];
-    if (child->running_) child->onExit();
+    if (child->isRunning()) child->onExit();
     if (cleanup) child->cleanup();
     // onExit may have changed the children, so the child is looked up again.
     auto it = std::find(children_.begin(), children_.end(), child);
@@ -124,9 +124,6 @@ Node* Node::getChildByTag(int tag) const {
 
 // --- Geometry -----------------------------------------------------------------------------
 
-void Node::setPosition(Vec2 p) {
-    position_ = p;
-}
 void Node::setAnchorPoint(Vec2 a) {
     anchor_ = a;
 }
@@ -139,18 +136,6 @@ void Node::setIgnoreAnchorPointForPosition(bool ignore) {
     ignoreAnchor_ = ignore;
 }
 
-void Node::setScale(float s) {
-    scaleX_ = scaleY_ = s;
-}
-void Node::setScaleX(float s) {
-    scaleX_ = s;
-}
-void Node::setScaleY(float s) {
-    scaleY_ = s;
-}
-void Node::setRotation(float degrees) {
-    rotation_ = degrees;
-}
 void Node::setContentSize(Size s) {
     contentSize_ = s;
 }
@@ -265,10 +250,10 @@ size_t Node::getNumberOfRunningActions() const {
 }
 
 void Node::pause() {
-    paused_ = true;
+    state_ |= kPaused;
 }
 void Node::resume() {
-    paused_ = false;
+    state_ &= ~kPaused;
 }
 
 void Node::cleanup() {
@@ -281,12 +266,12 @@ void Node::cleanup() {
 // --- Lifecycle, drawing -------------------------------------------------------------------
 
 void Node::onEnter() {
-    running_ = true;
+    state_ |= kRunning;
     std::shared_ptr<Node> keepAlive = self();
     // A copy: an onEnter may add or remove siblings.
     std::vector<std::shared_ptr<Node>> children = children_;
     for (auto& child : children) {
-        if (child->parent_ == this && !child->running_) child->onEnter();
+        if (child->parent_ == this && !child->isRunning()) child->onEnter();
     }
 }
 
@@ -294,9 +279,9 @@ void Node::onExit() {
     std::shared_ptr<Node> keepAlive = self();
     std::vector<std::shared_ptr<Node>> children = children_;
     for (auto& child : children) {
-        if (child->running_) child->onExit();
+        if (child->isRunning()) child->onExit();
     }
-    running_ = false;
+    state_ &= ~kRunning;
 }
 
 void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld, uint8_t parentOpacity,

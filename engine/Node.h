@@ -52,7 +52,9 @@ public:
     const std::shared_ptr<void>& getUserObject() const { return userObject_; }
 
     // --- Geometry -------------------------------------------------------------------------
-    virtual void setPosition(Vec2 p);
+    // The setters actions call every frame are defined here so that calls through the base
+    // class can be inlined.
+    virtual void setPosition(Vec2 p) { position_ = p; }
     void setPosition(float x, float y) { setPosition({x, y}); }
     virtual Vec2 getPosition() const { return position_; }
     float getPositionX() const { return getPosition().x; }
@@ -65,15 +67,15 @@ public:
     /// rotation and scale). Layers and scenes do this.
     void setIgnoreAnchorPointForPosition(bool ignore);
     bool isIgnoreAnchorPointForPosition() const { return ignoreAnchor_; }
-    void setScale(float s);
-    void setScaleX(float s);
-    void setScaleY(float s);
+    void setScale(float s) { scaleX_ = scaleY_ = s; }
+    void setScaleX(float s) { scaleX_ = s; }
+    void setScaleY(float s) { scaleY_ = s; }
     /// The x scale (the uniform scale when both agree).
     float getScale() const { return scaleX_; }
     float getScaleX() const { return scaleX_; }
     float getScaleY() const { return scaleY_; }
     /// Rotation in degrees, clockwise.
-    virtual void setRotation(float degrees);
+    virtual void setRotation(float degrees) { rotation_ = degrees; }
     virtual float getRotation() const { return rotation_; }
     virtual void setContentSize(Size s);
     Size getContentSize() const { return contentSize_; }
@@ -124,9 +126,11 @@ public:
     /// Pauses this node's actions and timers (not its children's) until resume().
     void pause();
     void resume();
-    bool isPaused() const { return paused_; }
+    bool isPaused() const { return state_ & kPaused; }
     /// True while the node is part of the running scene. Actions and timers only run then.
-    bool isRunning() const { return running_; }
+    bool isRunning() const { return state_ & kRunning; }
+    /// Running and not paused: its actions and timers advance.
+    bool isTicking() const { return state_ == kRunning; }
     /// Stops this node's and its subtree's actions and timers.
     void cleanup();
 
@@ -151,25 +155,25 @@ private:
     void insertChild(std::shared_ptr<Node> child, int z);
     void detachChild(size_t index, bool cleanup);
 
+    // First, beside the vtable: what the tick reads and actions change each frame, so that
+    // one or two cache lines hold it all. Running and paused share a byte: one test a frame.
+    static constexpr uint8_t kRunning = 1, kPaused = 2;
+    uint8_t state_ = 0;
+    bool visible_ = true;
+    uint8_t opacity_ = 255;
+    Vec2 position_;
+    float scaleX_ = 1, scaleY_ = 1;
+    float rotation_ = 0;
+
+    Vec2 anchor_;
+    bool ignoreAnchor_ = false;
+    Size contentSize_;
+    Color3B color_;
     Node* parent_ = nullptr;
     std::vector<std::shared_ptr<Node>> children_;
     int z_ = 0;
     int tag_ = kNoTag;
     std::shared_ptr<void> userObject_;
-
-    // Next to the geometry that actions change each frame: the scheduler reads them first.
-    bool running_ = false;
-    bool paused_ = false;
-    Vec2 position_;
-    Vec2 anchor_;
-    bool ignoreAnchor_ = false;
-    float scaleX_ = 1, scaleY_ = 1;
-    float rotation_ = 0;
-    Size contentSize_;
-
-    bool visible_ = true;
-    uint8_t opacity_ = 255;
-    Color3B color_;
 };
 
 }  // namespace engine

@@ -16,7 +16,7 @@ namespace {
 constexpr size_t kPrefetchAhead = 8;
 
 bool canRun(const Node* target) {
-    return target->isRunning() && !target->isPaused();
+    return target->isTicking();
 }
 
 }  // namespace
