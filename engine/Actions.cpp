@@ -43,17 +43,12 @@ struct Run {
     T at(float t) const { return t == 1.0f ? to : from + change * t; }
 };
 
-// Past the range of long, lround gives a negative number, so 0, as it always did. Kept out of
-// line: a fade never gets here.
-[[gnu::noinline]] uint8_t farOpacity(float value) {
-    return static_cast<uint8_t>(std::clamp(std::lround(value), 0L, 255L));
-}
-
-// The opacity a fade shows at `value`: std::lround clamped to 0..255, without the library call
-// in the range a fade reaches (below 255 the fraction of a float is exact).
+// The opacity a fade shows at `value`: std::lround clamped to 0..255 (as fades always did),
+// without the library call. Below 255 the fraction of a float is exact; past the range of long,
+// lround gives a negative number, so 0.
 uint8_t toOpacity(float value) {
     if (!(value > 0)) return 0;
-    if (value >= 255) return value < 1e6f ? 255 : farOpacity(value);
+    if (value >= 255) return value < 0x1p63f ? 255 : 0;
     int whole = static_cast<int>(value);
     return static_cast<uint8_t>(value - static_cast<float>(whole) >= 0.5f ? whole + 1 : whole);
 }
@@ -70,13 +65,7 @@ public:
         started_ = false;
     }
     void update(float t) override {
-        // The start is read on the first frame: a node placed right after its move was run
-        // (before it was on its way) moves from where it was placed.
-        if (!started_) {
-            Vec2 start = target_->getPosition();
-            run_ = Run<Vec2>(start, relative_ ? start + value_ : value_);
-            started_ = true;
-        }
+        if (!started_) return firstUpdate(t);
         target_->setPosition(run_.at(t));
     }
     std::shared_ptr<Action> clone() const override {
@@ -84,6 +73,16 @@ public:
     }
 
 private:
+    // The start is read on the first frame: a node placed right after its move was run (before
+    // it was on its way) moves from where it was placed. Out of line, so that the other frames
+    // need no stack frame.
+    [[gnu::noinline]] void firstUpdate(float t) {
+        Vec2 start = target_->getPosition();
+        run_ = Run<Vec2>(start, relative_ ? start + value_ : value_);
+        started_ = true;
+        target_->setPosition(run_.at(t));
+    }
+
     Vec2 value_;
     bool relative_;
     bool started_ = false;
