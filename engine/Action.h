@@ -16,17 +16,23 @@ public:
     /// Binds the action to its node and resets it to its start.
     virtual void startWithTarget(Node* target) {
         target_ = target;
-        ++starts_;
+        ++runs_;
     }
     /// Advances by `dt` seconds; returns the unused time (0 while still running).
     virtual float step(float dt) = 0;
     virtual bool isDone() const = 0;
     /// Called when the action is removed before or after finishing. A stopped action has no
     /// target; composites check that after each part, because a part's callback may stop them.
-    virtual void stop() { target_ = nullptr; }
+    virtual void stop() {
+        target_ = nullptr;
+        ++runs_;
+    }
     /// The node is being destroyed: forget it without touching it, so that a step still running
     /// on it (the node went in one of its callbacks) stops at once. Composites pass it on.
-    virtual void detach() { target_ = nullptr; }
+    virtual void detach() {
+        target_ = nullptr;
+        ++runs_;
+    }
     bool isStopped() const { return target_ == nullptr; }
     /// A fresh copy that has not started (repeats and reused actions run copies).
     virtual std::shared_ptr<Action> clone() const = 0;
@@ -34,26 +40,27 @@ public:
     /// that stepping this one would, as long as it does not finish (null when several parts
     /// run at once or nothing timed runs). The scheduler steps it directly, skipping the chain.
     virtual IntervalAction* currentInterval() { return nullptr; }
-    /// Counts starts: a change tells that the action was restarted, or abandoned.
-    unsigned startCount() const { return starts_; }
+    /// Changes whenever the action starts, stops, is detached or abandoned: whoever noted it can
+    /// tell whether the same run still goes on.
+    unsigned runCount() const { return runs_; }
     /// The composite running this part restarted before the part finished: the part is left
-    /// as it was, but counts as interrupted for whoever steps it directly.
-    void markAbandoned() { ++starts_; }
+    /// as it was, but its run counts as interrupted for whoever steps it directly.
+    void markAbandoned() { ++runs_; }
 
     Node* getTarget() const { return target_; }
     int getTag() const { return tag_; }
     void setTag(int tag) { tag_ = tag; }
 
 protected:
-    /// True when, since the start counted by `startedAs`, the action was stopped or restarted
+    /// True when, since the run counted by `startedAs`, the action was stopped or restarted
     /// (by a callback inside one of its parts).
-    bool interrupted(unsigned startedAs) const { return isStopped() || starts_ != startedAs; }
+    bool interrupted(unsigned startedAs) const { return runs_ != startedAs; }
 
     Node* target_ = nullptr;
 
 private:
     int tag_ = -1;
-    unsigned starts_ = 0;
+    unsigned runs_ = 0;
 };
 
 /// An action with a known duration (seconds). Instant actions have duration 0.

@@ -283,7 +283,7 @@ public:
         if (!steps_.empty()) steps_[0]->startWithTarget(target);
     }
     float step(float dt) override {
-        unsigned run = startCount();
+        unsigned run = runCount();
         float left = dt;
         // Each finished step hands what it did not use to the next one in the same frame.
         while (index_ < steps_.size()) {
@@ -330,7 +330,7 @@ public:
         for (auto& part : parts_) part->startWithTarget(target);
     }
     float step(float dt) override {
-        unsigned run = startCount();
+        unsigned run = runCount();
         bool allDone = true;
         // The spawn ends when its last part does; its left-over time is that part's.
         float left = dt;
@@ -382,7 +382,7 @@ public:
         if (times_ > 0) inner_->startWithTarget(target);
     }
     float step(float dt) override {
-        unsigned run = startCount();
+        unsigned run = runCount();
         float left = dt;
         while (rounds_ < times_) {
             left = inner_->step(left);
@@ -424,7 +424,7 @@ public:
         inner_->startWithTarget(target);
     }
     float step(float dt) override {
-        unsigned run = startCount();
+        unsigned run = runCount();
         float left = dt;
         for (;;) {
             float before = left;

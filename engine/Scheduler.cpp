@@ -45,24 +45,23 @@ struct Scheduler::RunningAction {
 // little more than the action's running part and its node.
 struct Scheduler::ActionSlot {
     // The timed part the action ran at the end of its last full step (null when it has none,
-    // or once the action is dead), and its start count then.
+    // or once the action is dead), and its run count then.
     IntervalAction* leaf;
     Node* target;
     std::unique_ptr<RunningAction> entry;
-    unsigned leafStarts = 0;
+    unsigned leafRun = 0;
     bool dead = false;
 
     // Steps the running timed part alone when the composites above it would only hand it the
-    // frame's time: they act only when a part finishes. A composite that is stopped stops its
-    // running part, and one that restarts marks it (Action::markAbandoned), so the part's own
-    // start count tells whether it still is the one running.
+    // frame's time: they act only when a part finishes. A composite that is stopped or detached
+    // stops or detaches its running part, and one that restarts marks it abandoned, so the
+    // part's own run count tells whether it still is the one running.
     bool stepLeafAlone(double dt) const {
-        return leaf && leaf->startCount() == leafStarts && !leaf->isStopped() && canRun(target) &&
-               leaf->advanceWithin(dt);
+        return leaf && leaf->runCount() == leafRun && canRun(target) && leaf->advanceWithin(dt);
     }
     void noteLeaf() {
         leaf = entry->action->currentInterval();
-        leafStarts = leaf ? leaf->startCount() : 0;
+        leafRun = leaf ? leaf->runCount() : 0;
     }
 };
 
@@ -284,36 +283,40 @@ void Scheduler::runTimers(float dt, size_t count) {
     }
 }
 
+[[gnu::always_inline]] inline void Scheduler::runAction(size_t index, float dt, double stepTime) {
+    // By index: what a step starts may grow the array. The entry, and the action it owns, live
+    // until compact(), which waits for the tick. A node destroyed by a callback inside the step
+    // detaches its actions (forgetTarget), so nothing here holds it alive: that would cost two
+    // atomic operations per action.
+    const ActionSlot& slot = actions_[index];
+    // Not done, since its running part is not.
+    if (slot.stepLeafAlone(stepTime)) return;
+    if (slot.dead || !canRun(slot.target)) return;
+    Action* action = slot.entry->action.get();
+    action->step(dt);
+    // The step may have removed the action (or the node) through a callback.
+    ActionSlot& after = actions_[index];
+    if (after.dead) return;
+    if (action->isDone()) {
+        retire(after.entry.get());
+        action->stop();
+    } else {
+        after.noteLeaf();
+    }
+}
+
 void Scheduler::runActions(float dt, size_t count) {
     // The timed parts sum their time in double; converted once here rather than per action.
     const double stepTime = dt;
-    for (size_t i = 0; i < count; ++i) {
-        // By index: what a step starts may grow the array. The entry, and the action it owns,
-        // live until compact(), which waits for the tick. A node destroyed by a callback inside
-        // the step detaches its actions (forgetTarget), so nothing here holds it alive: that
-        // would cost two atomic operations per action.
-        if (i + kPrefetchAhead < count) {
-            // Asked for early, the running part and the node of a later slot are at hand by then.
-            const ActionSlot& later = actions_[i + kPrefetchAhead];
-            __builtin_prefetch(later.leaf);
-            __builtin_prefetch(later.target);
-        }
-        const ActionSlot& slot = actions_[i];
-        // Not done, since its running part is not.
-        if (slot.stepLeafAlone(stepTime)) continue;
-        if (slot.dead || !canRun(slot.target)) continue;
-        Action* action = slot.entry->action.get();
-        action->step(dt);
-        // The step may have removed the action (or the node) through a callback.
-        ActionSlot& after = actions_[i];
-        if (after.dead) continue;
-        if (action->isDone()) {
-            retire(after.entry.get());
-            action->stop();
-        } else {
-            after.noteLeaf();
-        }
+    size_t i = 0;
+    // Asked for early, the running part and the node of a later slot are at hand by then.
+    for (; i + kPrefetchAhead < count; ++i) {
+        const ActionSlot& later = actions_[i + kPrefetchAhead];
+        __builtin_prefetch(later.leaf);
+        __builtin_prefetch(later.target);
+        runAction(i, dt, stepTime);
     }
+    for (; i < count; ++i) runAction(i, dt, stepTime);
 }
 
 template <typename Entry, typename IsDead>

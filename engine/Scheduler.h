@@ -68,6 +68,7 @@ private:
     void retire(RunningAction* entry);
     void runTimers(float dt, size_t count);
     void runActions(float dt, size_t count);
+    void runAction(size_t index, float dt, double stepTime);
     void compact();
 
     std::vector<std::unique_ptr<Timer>> timers_;
