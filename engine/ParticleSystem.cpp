@@ -275,6 +275,17 @@ void ParticleSystem::setAutoRemoveOnFinish(bool remove) {
     autoRemove_ = remove;
 }
 
+void ParticleSystem::setVisible(bool visible) {
+    Node::setVisible(visible);
+    if (!visible && !isPaused()) {
+        pause();
+        pausedWhileHidden_ = true;
+    } else if (visible && pausedWhileHidden_) {
+        pausedWhileHidden_ = false;
+        resume();
+    }
+}
+
 void ParticleSystem::onEnter() {
     Node::onEnter();
     scheduleUpdate();

@@ -34,6 +34,9 @@ public:
     /// Remove the node once the duration has passed and the last particle died.
     void setAutoRemoveOnFinish(bool remove);
 
+    /// Hidden, the system is also paused (unless it already was), so that frames skip it
+    /// without calling it; shown, it is resumed.
+    void setVisible(bool visible) override;
     void update(float dt) override;
     void onEnter() override;
     void draw(Renderer& renderer, const AffineTransform& toWorld, uint8_t opacity,
@@ -52,6 +55,7 @@ private:
     float elapsed_ = 0;
     bool active_ = true;
     bool autoRemove_ = false;
+    bool pausedWhileHidden_ = false;
 };
 
 }  // namespace engine

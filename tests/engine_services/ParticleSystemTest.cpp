@@ -34,14 +34,28 @@ TEST(ParticleSystem, AHiddenSystemIsHeldUntilShownAgain) {
     const size_t living = particles->particleCount();
     EXPECT_GE(living, 8u);
     particles->setVisible(false);
+    EXPECT_TRUE(particles->isPaused()) << "frames skip a hidden system";
     runner.step(120);
     EXPECT_EQ(particles->particleCount(), living) << "nothing born, nothing died";
 
     particles->resetSystem();
     particles->setVisible(true);
+    EXPECT_FALSE(particles->isPaused());
     EXPECT_EQ(particles->particleCount(), 0u);
     runner.step(30);
     EXPECT_EQ(particles->particleCount(), living) << "the same start as the first time";
+
+    // Paused by its owner, a system stays paused through a hide and a show.
+    particles->pause();
+    particles->setVisible(false);
+    particles->resetSystem();
+    particles->setVisible(true);
+    EXPECT_TRUE(particles->isPaused());
+    runner.step(30);
+    EXPECT_EQ(particles->particleCount(), 0u) << "held by its owner's pause";
+    particles->resume();
+    runner.step(30);
+    EXPECT_EQ(particles->particleCount(), living);
 }
 
 }  // namespace
