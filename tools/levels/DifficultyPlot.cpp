@@ -55,8 +55,16 @@ bool drawDifficultyPlot(const std::vector<Difficulty>& levels, int levelsPerStag
         cairo_set_source_rgb(cr, c.r, c.g, c.b);
         cairo_rectangle(cr, xOf(from) - slot / 2, kTop, (to - from + 1) * slot, plotH);
         cairo_fill(cr);
+        // a band of a level or two is only the neighbour stage's reference: its name would
+        // run into the next one
+        const double bandW = (to - from + 1) * slot;
+        cairo_set_font_size(cr, 15);
+        cairo_text_extents_t name;
+        cairo_text_extents(cr, kStageNames[stage], &name);
+        if (name.x_advance > bandW) continue;
         cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
-        text(cr, xOf(from), kHeight - 25, kStageNames[stage], 15);
+        text(cr, xOf(from) - slot / 2 + (bandW - name.x_advance) / 2, kHeight - 25,
+             kStageNames[stage], 15);
     }
     // grid and axes: rates on the left, shots on the right
     cairo_set_line_width(cr, 1);
