@@ -5,6 +5,7 @@ namespace engine {
 void IntervalAction::startWithTarget(Node* target) {
     FiniteTimeAction::startWithTarget(target);
     elapsed_ = 0;
+    quietUntil_ = -std::numeric_limits<double>::infinity();
     done_ = false;
 }
 

@@ -2,6 +2,7 @@
 // Actions change a node over time. An action's step receives the frame's time and returns the
 // part it did not use, so that a sequence hands the rest to its next step in the same frame and
 // never drifts.
+#include <limits>
 #include <memory>
 
 namespace engine {
@@ -82,12 +83,13 @@ public:
     float step(float dt) final;
     bool isDone() const override { return done_; }
     IntervalAction* currentInterval() override { return done_ || isStopped() ? nullptr : this; }
-    /// Steps by `dt` exactly as step() does, when that does not reach the end; otherwise
-    /// leaves the action untouched and returns false.
+    /// Steps by `dt` (never negative) exactly as step() does, when that does not reach the end;
+    /// otherwise leaves the action untouched and returns false.
     bool advanceWithin(double dt) {
         double next = elapsed_ + dt;
         if (next >= span_) return false;
         elapsed_ = next;
+        if (next < quietUntil_) return true;
         update(static_cast<float>(next / span_));
         return true;
     }
@@ -99,6 +101,9 @@ protected:
     // Summed in double so that 18 frames of 1/60 s really reach 0.3 s.
     double elapsed_ = 0;
     double span_;  // the duration, as the double it is compared with every frame
+    // An update at any elapsed time from now until this one would change nothing, so
+    // advanceWithin() leaves it out. Set only by an action that proves it; reset on every start.
+    double quietUntil_ = -std::numeric_limits<double>::infinity();
     bool done_ = false;
 };
 

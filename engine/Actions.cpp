@@ -199,6 +199,15 @@ public:
         shownFrom_ = float(index);
         shownUntil_ =
             index + 1 == total_ ? std::numeric_limits<float>::infinity() : float(index + 1);
+        // Until elapsed time e reaches this bound, later updates return above: the position
+        // only rises with e (e / span in double, then float, clamp and float product with T
+        // are all monotone, and time never runs back), so it stays at or above shownFrom_.
+        // It also stays below shownUntil_ (S): the bound is at most
+        // S / T * span * (1 - 1e-6) * (1 + 2^-50) after its double roundings, the quotient
+        // rounds up by 2^-53 at most, t and the product by 2^-24 each, so the position is at
+        // most S * (1 - 1e-6) * (1 + 1.3e-7) < S. Frames nearer the edge run the test above.
+        // Past the last index S is infinite, and so is the bound.
+        quietUntil_ = double(shownUntil_) / double(float(total_)) * span_ * (1 - 1e-6);
         const auto& frames = animation_->frames();
         const SpriteFramePtr& frame = frames[index % frames.size()];
         if (frame != shown_) {

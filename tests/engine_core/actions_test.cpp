@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "CoreFixture.h"
@@ -390,6 +391,96 @@ TEST_F(ActionsTest, AnimateShowsEachFrameForItsDelayAndCanRestoreTheOriginal) {
         EXPECT_EQ(sprite->getSpriteFrame(), frames[2]);
         runner_.step(3);
         EXPECT_EQ(sprite->getSpriteFrame(), restore ? original : frames[2]) << restore;
+    }
+}
+
+struct AnimateSchedule {
+    const char* name;
+    std::vector<float> frames;
+};
+
+std::vector<float> cycled(std::initializer_list<float> pattern, double seconds) {
+    std::vector<float> frames;
+    double total = 0;
+    for (size_t i = 0; total < seconds; ++i) {
+        frames.push_back(*(pattern.begin() + i % pattern.size()));
+        total += frames.back();
+    }
+    return frames;
+}
+
+// The scheduler leaves out the updates that cannot change an animation's picture. On every frame
+// it must still show what stepping the same action by hand, update after update, shows.
+TEST_F(ActionsTest, AnAnimateRunByTheSchedulerShowsWhatSteppingItByHandShowsOnEveryFrame) {
+    if (!scene_) scene_ = runScene();
+    std::vector<engine::SpriteFramePtr> pictures;
+    for (uint8_t red = 0; red < 6; ++red) pictures.push_back(solidFrame(red));
+    auto animation = [&](std::vector<int> order, float delay, unsigned loops = 1) {
+        std::vector<engine::SpriteFramePtr> frames;
+        for (int i : order) frames.push_back(pictures[i]);
+        return std::make_shared<engine::Animation>(frames, delay, loops);
+    };
+    auto quarters = [&] { return animation({0, 1, 2, 3}, 0.25f); };
+    auto makers = std::vector<std::function<engine::ActionPtr()>>{
+        // A marble's expression: 14 frames of 0.1 s, runs of the same picture.
+        [&] {
+            return engine::repeatForever(
+                engine::animate(animation({0, 0, 0, 0, 1, 1, 2, 0, 0, 0, 3, 3, 4, 0}, 0.1f)));
+        },
+        // A pit's underlay: a picture every 2 s.
+        [&] {
+            return engine::repeatForever(engine::animate(animation({0, 1, 2}, 2.0f)));
+        },
+        // Edges at whole quarters of one second, which frame times can fall just short of.
+        [&] { return engine::repeatForever(engine::animate(quarters())); },
+        [&] {
+            return engine::repeatForever(
+                engine::sequence({engine::animate(animation({5, 4, 3, 2, 1}, 1.0f / 60, 3)),
+                                  engine::delayTime(0.01f), engine::animate(quarters())}));
+        },
+        [&] {
+            auto restored = animation({1, 2, 3}, 0.05f, 2);
+            restored->setRestoreOriginalFrame(true);
+            return engine::repeat(
+                engine::sequence({engine::animate(restored), engine::delayTime(0.07f)}), 100000);
+        },
+    };
+    const float justShort = 0.0625f - 0x1p-28f;  // three frames end 2^-28 s before 0.25 s
+    const AnimateSchedule schedules[] = {
+        {"steady60", repeated(1.0f / 60, 60 * 120)},
+        {"manyTinySteps", repeated(1.0f / 1200, 1200 * 20)},
+        {"irregular", cycled({0.003f, 0.021f, 0.05f, 0.0007f, 0.2f, 0.0333f}, 90)},
+        {"justShortOfEdges", cycled({0.125f, 0.0625f, justShort, 0x1p-28f}, 30)},
+        {"spikes", cycled({1.0f / 60, 1.0f / 60, 0.7f, 1.0f / 30, 2.5f, 0.1f}, 120)},
+    };
+    for (const AnimateSchedule& schedule : schedules) {
+        SCOPED_TRACE(schedule.name);
+        std::vector<std::shared_ptr<engine::Sprite>> scheduled, byHand;
+        std::vector<engine::ActionPtr> handActions;
+        for (const auto& make : makers) {
+            scheduled.push_back(engine::Sprite::createWithSpriteFrame(solidFrame(9)));
+            scene_->addChild(scheduled.back());
+            scheduled.back()->runAction(make());
+            byHand.push_back(
+                engine::Sprite::createWithSpriteFrame(scheduled.back()->getSpriteFrame()));
+            handActions.push_back(make());
+            handActions.back()->startWithTarget(byHand.back().get());
+        }
+        int changes = 0;
+        for (size_t frame = 0; frame < schedule.frames.size(); ++frame) {
+            float dt = schedule.frames[frame];
+            std::vector<engine::SpriteFramePtr> before;
+            for (const auto& sprite : byHand) before.push_back(sprite->getSpriteFrame());
+            runner_.step(1, dt);
+            for (size_t i = 0; i < makers.size(); ++i) {
+                handActions[i]->step(dt);
+                changes += byHand[i]->getSpriteFrame() != before[i];
+                ASSERT_EQ(scheduled[i]->getSpriteFrame().get(), byHand[i]->getSpriteFrame().get())
+                    << "animation " << i << ", frame " << frame + 1;
+            }
+        }
+        EXPECT_GT(changes, 100) << "the pictures changed many times";
+        for (const auto& sprite : scheduled) sprite->removeFromParent();
     }
 }
 
