@@ -78,7 +78,8 @@ protected:
 /// Maps elapsed time to progress t in [0, 1] and calls update(t).
 class IntervalAction : public FiniteTimeAction {
 public:
-    explicit IntervalAction(float duration) : FiniteTimeAction(duration), span_(duration_) {}
+    explicit IntervalAction(float duration)
+        : FiniteTimeAction(duration), everyFrameUntil_(duration_) {}
     void startWithTarget(Node* target) override;
     float step(float dt) final;
     bool isDone() const override { return done_; }
@@ -87,24 +88,34 @@ public:
     /// otherwise leaves the action untouched and returns false.
     bool advanceWithin(double dt) {
         double next = elapsed_ + dt;
-        if (next >= span_) return false;
-        elapsed_ = next;
-        if (next < quietUntil_) return true;
-        update(static_cast<float>(next / span_));
-        return true;
+        if (next < everyFrameUntil_) {
+            elapsed_ = next;
+            update(static_cast<float>(next / everyFrameUntil_));
+            return true;
+        }
+        return advanceUnlessQuiet(next);
     }
     /// Applies progress t (0 start, 1 end; eased progress may leave that range).
     virtual void update(float t) = 0;
     float getElapsed() const { return static_cast<float>(elapsed_); }
 
 protected:
-    // Summed in double so that 18 frames of 1/60 s really reach 0.3 s.
-    double elapsed_ = 0;
-    double span_;  // the duration, as the double it is compared with every frame
+    /// For an action that sets quietUntil_: advanceWithin() then checks it on every frame.
+    void watchQuietTime() { everyFrameUntil_ = -std::numeric_limits<double>::infinity(); }
+
     // An update at any elapsed time from now until this one would change nothing, so
     // advanceWithin() leaves it out. Set only by an action that proves it; reset on every start.
-    double quietUntil_ = -std::numeric_limits<double>::infinity();
+    // A float placed first fills the base's padding, so that actions do not grow.
+    float quietUntil_ = -std::numeric_limits<float>::infinity();
+    // Summed in double so that 18 frames of 1/60 s really reach 0.3 s.
+    double elapsed_ = 0;
+    // The span (the duration as a double), below which advanceWithin() updates with no other
+    // check; -infinity for an action that watches its quiet time, which takes the longer way.
+    double everyFrameUntil_;
     bool done_ = false;
+
+private:
+    bool advanceUnlessQuiet(double next);
 };
 
 /// Runs once, taking no time.

@@ -177,7 +177,9 @@ public:
 class Animate final : public IntervalAction {
 public:
     explicit Animate(std::shared_ptr<Animation> animation)
-        : IntervalAction(animation ? animation->duration() : 0), animation_(std::move(animation)) {}
+        : IntervalAction(animation ? animation->duration() : 0), animation_(std::move(animation)) {
+        watchQuietTime();
+    }
 
     void startWithTarget(Node* target) override {
         IntervalAction::startWithTarget(target);
@@ -203,11 +205,13 @@ public:
         // only rises with e (e / span in double, then float, clamp and float product with T
         // are all monotone, and time never runs back), so it stays at or above shownFrom_.
         // It also stays below shownUntil_ (S): the bound is at most
-        // S / T * span * (1 - 1e-6) * (1 + 2^-50) after its double roundings, the quotient
-        // rounds up by 2^-53 at most, t and the product by 2^-24 each, so the position is at
-        // most S * (1 - 1e-6) * (1 + 1.3e-7) < S. Frames nearer the edge run the test above.
-        // Past the last index S is infinite, and so is the bound.
-        quietUntil_ = double(shownUntil_) / double(float(total_)) * span_ * (1 - 1e-6);
+        // S / T * span * (1 - 1e-6) * (1 + 2^-50) after its double roundings and is rounded
+        // down to a float, the quotient rounds up by 2^-53 at most, t and the product by 2^-24
+        // each, so the position is at most S * (1 - 1e-6) * (1 + 1.3e-7) < S. Frames nearer
+        // the edge run the test above. Past the last index S is infinite, and so is the bound.
+        double quiet = double(shownUntil_) / double(float(total_)) * double(duration_) * (1 - 1e-6);
+        quietUntil_ = float(quiet);
+        if (quietUntil_ > quiet) quietUntil_ = std::nextafter(quietUntil_, 0.0f);
         const auto& frames = animation_->frames();
         const SpriteFramePtr& frame = frames[index % frames.size()];
         if (frame != shown_) {
