@@ -19,14 +19,6 @@ float IntervalAction::step(float dt) {
     return static_cast<float>(elapsed_ - span);
 }
 
-bool IntervalAction::advanceUnlessQuiet(double next) {
-    const double span = duration_;
-    if (next >= span) return false;
-    elapsed_ = next;
-    if (next >= quietUntil_) update(static_cast<float>(next / span));
-    return true;
-}
-
 void InstantAction::startWithTarget(Node* target) {
     FiniteTimeAction::startWithTarget(target);
     done_ = false;

@@ -115,7 +115,13 @@ protected:
     bool done_ = false;
 
 private:
-    bool advanceUnlessQuiet(double next);
+    bool advanceUnlessQuiet(double next) {
+        const double span = duration_;
+        if (next >= span) return false;
+        elapsed_ = next;
+        if (next >= quietUntil_) update(static_cast<float>(next / span));
+        return true;
+    }
 };
 
 /// Runs once, taking no time.
