@@ -126,6 +126,7 @@ Node* Node::getChildByTag(int tag) const {
 
 void Node::setAnchorPoint(Vec2 a) {
     anchor_ = a;
+    transformDirty_ = true;
 }
 
 Vec2 Node::getAnchorPointInPoints() const {
@@ -134,10 +135,12 @@ Vec2 Node::getAnchorPointInPoints() const {
 
 void Node::setIgnoreAnchorPointForPosition(bool ignore) {
     ignoreAnchor_ = ignore;
+    transformDirty_ = true;
 }
 
 void Node::setContentSize(Size s) {
     contentSize_ = s;
+    transformDirty_ = true;
 }
 
 Rect Node::boundingBox() const {
@@ -158,11 +161,19 @@ Rect Node::boundingBox() const {
 // --- Transforms ---------------------------------------------------------------------------
 
 AffineTransform Node::nodeToParentTransform() const {
+    if (transformDirty_) {
+        parentTransform_ = buildParentTransform();
+        transformDirty_ = false;
+    }
+    return parentTransform_;
+}
+
+AffineTransform Node::buildParentTransform() const {
     Vec2 pivot = getAnchorPointInPoints();
-    Vec2 position = getPosition();
+    Vec2 position = position_;
     if (ignoreAnchor_) position += pivot;
     // Clockwise rotation in a y-up space.
-    float radians = degreesToRadians(getRotation());
+    float radians = degreesToRadians(rotation_);
     // Most nodes never turn: cos(±0) is 1 and sin(±0) is ±0, exactly as the library gives them.
     float cosine = radians == 0 ? 1.0f : std::cos(radians);
     float sine = radians == 0 ? radians : std::sin(radians);

@@ -54,7 +54,10 @@ public:
     // --- Geometry -------------------------------------------------------------------------
     // The setters actions call every frame are defined here so that calls through the base
     // class can be inlined.
-    virtual void setPosition(Vec2 p) { position_ = p; }
+    virtual void setPosition(Vec2 p) {
+        position_ = p;
+        transformDirty_ = true;
+    }
     void setPosition(float x, float y) { setPosition({x, y}); }
     virtual Vec2 getPosition() const { return position_; }
     float getPositionX() const { return getPosition().x; }
@@ -67,15 +70,27 @@ public:
     /// rotation and scale). Layers and scenes do this.
     void setIgnoreAnchorPointForPosition(bool ignore);
     bool isIgnoreAnchorPointForPosition() const { return ignoreAnchor_; }
-    void setScale(float s) { scaleX_ = scaleY_ = s; }
-    void setScaleX(float s) { scaleX_ = s; }
-    void setScaleY(float s) { scaleY_ = s; }
+    void setScale(float s) {
+        scaleX_ = scaleY_ = s;
+        transformDirty_ = true;
+    }
+    void setScaleX(float s) {
+        scaleX_ = s;
+        transformDirty_ = true;
+    }
+    void setScaleY(float s) {
+        scaleY_ = s;
+        transformDirty_ = true;
+    }
     /// The x scale (the uniform scale when both agree).
     float getScale() const { return scaleX_; }
     float getScaleX() const { return scaleX_; }
     float getScaleY() const { return scaleY_; }
     /// Rotation in degrees, clockwise.
-    virtual void setRotation(float degrees) { rotation_ = degrees; }
+    virtual void setRotation(float degrees) {
+        rotation_ = degrees;
+        transformDirty_ = true;
+    }
     virtual float getRotation() const { return rotation_; }
     virtual void setContentSize(Size s);
     Size getContentSize() const { return contentSize_; }
@@ -93,7 +108,9 @@ public:
     Color3B getColor() const { return color_; }
 
     // --- Transforms -----------------------------------------------------------------------
-    /// Local to parent space.
+    /// Local to parent space. Built from the node's own position and rotation and kept until a
+    /// setter changes one of its inputs: a subclass that reports a position or rotation of its
+    /// own (PhysicsSprite) overrides this too.
     virtual AffineTransform nodeToParentTransform() const;
     /// Local to world (scene) space, through every ancestor.
     AffineTransform nodeToWorldTransform() const;
@@ -153,6 +170,7 @@ protected:
 
 private:
     void insertChild(std::shared_ptr<Node> child, int z);
+    AffineTransform buildParentTransform() const;
     void detachChild(size_t index, bool cleanup);
 
     // First, beside the vtable: what the tick reads and actions change each frame, so that
@@ -161,9 +179,12 @@ private:
     uint8_t state_ = 0;
     bool visible_ = true;
     uint8_t opacity_ = 255;
+    mutable bool transformDirty_ = true;  // parentTransform_ is out of date
     Vec2 position_;
     float scaleX_ = 1, scaleY_ = 1;
     float rotation_ = 0;
+    // Most nodes stand still while their transform is read every frame (drawing, camera).
+    mutable AffineTransform parentTransform_;
 
     Vec2 anchor_;
     bool ignoreAnchor_ = false;

@@ -1,3 +1,4 @@
+#include <cstring>
 #include <memory>
 
 #include "CoreFixture.h"
@@ -202,5 +203,78 @@ TEST_F(TransformTest, ColourLayerFillsItsRectangleWithTheFinalColour) {
     EXPECT_EQ(quad.vertices[2].position, (Vec2{110, 70}));
     EXPECT_EQ(quad.vertices[1].color, (engine::Color4B{10, 20, 30, 100}));
 }
+
+// A node keeps its transform between reads; every input must drop what was kept. Each case
+// changes one input after a read and is compared, bit for bit, with a node that never kept one.
+struct TransformInput {
+    const char* name;
+    void (*change)(Node&);
+};
+
+void pose(Node& node) {
+    node.setContentSize({40, 20});
+    node.setAnchorPoint({0.25f, 0.75f});
+    node.setPosition(100, 50);
+    node.setScaleX(1.5f);
+    node.setScaleY(0.5f);
+    node.setRotation(30);
+}
+
+const TransformInput kInputs[] = {
+    {"position", [](Node& n) { n.setPosition(-7, 12.5f); }},
+    {"rotation", [](Node& n) { n.setRotation(-110); }},
+    {"scale", [](Node& n) { n.setScale(3); }},
+    {"scaleX", [](Node& n) { n.setScaleX(-2); }},
+    {"scaleY", [](Node& n) { n.setScaleY(4); }},
+    {"anchor",
+     [](Node& n) {
+         n.setAnchorPoint({1, 0});
+     }},
+    {"contentSize",
+     [](Node& n) {
+         n.setContentSize({64, 8});
+     }},
+    {"ignoreAnchor", [](Node& n) { n.setIgnoreAnchorPointForPosition(true); }},
+};
+
+bool sameBits(const engine::AffineTransform& x, const engine::AffineTransform& y) {
+    return std::memcmp(&x, &y, sizeof x) == 0;
+}
+
+class TransformInputTest : public EngineTest,
+                           public ::testing::WithParamInterface<TransformInput> {};
+
+TEST_P(TransformInputTest, ChangeAfterAReadShowsInTheNodeItsChildrenAndTheDrawing) {
+    auto scene = runScene();
+    auto kept = Node::create();
+    pose(*kept);
+    auto child = std::make_shared<ProbeNode>();
+    child->setPosition(5, -3);
+    kept->addChild(child);
+    scene->addChild(kept);
+    RecordingRenderer renderer;
+    director().setRenderer(&renderer);
+    const engine::AffineTransform before = kept->nodeToParentTransform();
+    runner_.step();
+    const Vec2 childBefore = child->convertToWorldSpace({1, 1});
+
+    GetParam().change(*kept);
+    auto fresh = Node::create();
+    pose(*fresh);
+    GetParam().change(*fresh);
+    const engine::AffineTransform want = fresh->nodeToParentTransform();
+    ASSERT_FALSE(sameBits(want, before)) << "the case must move the node";
+
+    EXPECT_TRUE(sameBits(kept->nodeToParentTransform(), want));
+    const Vec2 childAfter = child->convertToWorldSpace({1, 1});
+    EXPECT_EQ(childAfter, want.concat(child->nodeToParentTransform()).apply({1, 1}));
+    EXPECT_NE(childAfter, childBefore);
+    runner_.step();
+    EXPECT_EQ(child->drawnWith.apply({1, 1}), childAfter);
+    EXPECT_EQ(kept->boundingBox(), fresh->boundingBox());
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, TransformInputTest, ::testing::ValuesIn(kInputs),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

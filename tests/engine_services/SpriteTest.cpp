@@ -396,6 +396,28 @@ TEST_F(PhysicsSpriteTest, DrawnLikeAPlainSpriteAtTheSamePlaceInsideItsParent) {
     }
 }
 
+// The body moves under the sprite without any setter being called: its transform is read anew.
+TEST_F(PhysicsSpriteTest, TransformFollowsTheBodyBetweenReadsAndComesBackWithoutIt) {
+    auto sprite = engine::PhysicsSprite::createWithSpriteFrameName("hero.png");
+    sprite->setPosition(10, 20);
+    const AffineTransform own = sprite->nodeToParentTransform();
+    b2Body* body = makeBody({1, 1}, 0);
+    sprite->setB2Body(body);
+    const Vec2 atRest = sprite->nodeToParentTransform().apply({0, 0});
+    body->SetLinearVelocity({2, 0});
+    body->SetAngularVelocity(1);
+    world.Step(0.5f, 8, 3);
+    const AffineTransform moved = sprite->nodeToParentTransform();
+    EXPECT_NEAR(moved.apply(sprite->getAnchorPointInPoints()).x, 64, 1e-3);
+    EXPECT_NE(moved.apply({0, 0}), atRest);
+    EXPECT_NEAR(moved.b, std::sin(body->GetAngle()), 1e-6);
+
+    sprite->setB2Body(nullptr);
+    const AffineTransform back = sprite->nodeToParentTransform();
+    EXPECT_EQ(back.apply({3, 4}), own.apply({3, 4}));
+    EXPECT_EQ(back.tx, own.tx);
+}
+
 TEST_F(PhysicsSpriteTest, SettersMoveTheBodyAndWithoutABodyItIsAPlainSprite) {
     auto sprite = engine::PhysicsSprite::createWithSpriteFrameName("hero.png");
     sprite->setPosition(10, 20);
