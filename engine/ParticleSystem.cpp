@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <random>
 
+#include "engine/Color4F.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -18,18 +20,15 @@ namespace {
 
 constexpr int kGlOne = 1;
 
-struct Rgba {
-    float r = 0, g = 0, b = 0, a = 0;
-    Rgba operator+(const Rgba& o) const { return {r + o.r, g + o.g, b + o.b, a + o.a}; }
-    Rgba operator-(const Rgba& o) const { return {r - o.r, g - o.g, b - o.b, a - o.a}; }
-    Rgba operator*(float s) const { return {r * s, g * s, b * s, a * s}; }
-};
-
 float clamp01(float v) {
     return std::clamp(v, 0.0f, 1.0f);
 }
 
-Rgba readColor(const ValueMap& d, const std::string& prefix, const std::string& suffix) {
+bool isFiniteAndNotMinusZero(float v) {
+    return std::isfinite(v) && !(v == 0 && std::signbit(v));
+}
+
+Color4F readColor(const ValueMap& d, const std::string& prefix, const std::string& suffix) {
     auto key = [&](const char* channel) {
         auto it = d.find(prefix + channel + suffix);
         return it == d.end() ? 0.0f : it->second.asFloat();
@@ -92,6 +91,13 @@ ByteBuffer inflateIfCompressed(const ByteBuffer& data) {
 
 }  // namespace
 
+enum class ParticleSystem::Motion : uint8_t {
+    Radius,
+    Gravity,      // every term
+    RadialOnly,   // no tangential acceleration
+    GravityOnly,  // neither radial nor tangential acceleration
+};
+
 struct ParticleSystem::Config {
     explicit Config(const ValueMap& d) : values(&d) {
         maxParticles = std::max(0, number("maxParticles").asInt());
@@ -134,6 +140,21 @@ struct ParticleSystem::Config {
         minRadius = number("minRadius").asFloat();
         rotatePerSecond = number("rotatePerSecond").asFloat();
         rotatePerSecondVariance = number("rotatePerSecondVariance").asFloat();
+        motion = motionFor();
+    }
+
+    // An acceleration term whose value and variance are both zero is a signed zero for every
+    // particle, and a signed zero added before a finite gravity that is not -0 changes nothing
+    // (as long as the particle's direction is finite, which advanceAll checks).
+    Motion motionFor() const {
+        if (radiusMode) return Motion::Radius;
+        auto alwaysZero = [](float value, float variance) { return value == 0 && variance == 0; };
+        if (!isFiniteAndNotMinusZero(gravity.x) || !isFiniteAndNotMinusZero(gravity.y) ||
+            !alwaysZero(tangentialAcceleration, tangentialAccelVariance)) {
+            return Motion::Gravity;
+        }
+        return alwaysZero(radialAcceleration, radialAccelVariance) ? Motion::GravityOnly
+                                                                   : Motion::RadialOnly;
     }
 
     const Value& number(const std::string& key) const {
@@ -163,7 +184,7 @@ struct ParticleSystem::Config {
     float duration = -1;
     float angle = 0, angleVariance = 0;
     float lifespan = 0, lifespanVariance = 0;
-    Rgba startColor, startColorVariance, finishColor, finishColorVariance;
+    Color4F startColor, startColorVariance, finishColor, finishColorVariance;
     float startSize = 0, startSizeVariance = 0, finishSize = -1, finishSizeVariance = 0;
     float rotationStart = 0, rotationStartVariance = 0, rotationEnd = 0, rotationEndVariance = 0;
     Vec2 sourcePosition, sourcePositionVariance;
@@ -178,6 +199,7 @@ struct ParticleSystem::Config {
 
     float maxRadius = 0, maxRadiusVariance = 0, minRadius = 0;
     float rotatePerSecond = 0, rotatePerSecondVariance = 0;
+    Motion motion = Motion::Gravity;
 
     // A fixed seed keeps every run (and every screenshot) the same.
     std::minstd_rand random{20240607u};
@@ -194,7 +216,7 @@ struct ParticleSystem::Particle {
     float degreesPerSecond = 0;  // radius mode, radians per second
     float radius = 0;
     float radiusPerSecond = 0;
-    Rgba color, colorPerSecond;
+    Color4F color, colorPerSecond;
     float size = 0, sizePerSecond = 0;
     float rotation = 0, rotationPerSecond = 0;
     float timeToLive = 0;
@@ -300,25 +322,30 @@ void ParticleSystem::update(float dt) {
     if (active_ && rate > 0) {
         const float interval = 1.0f / rate;
         if (particles_.size() < size_t(c.maxParticles)) emitCounter_ += dt;
-        const AffineTransform toWorld = nodeToWorldTransform();
-        while (particles_.size() < size_t(c.maxParticles) && emitCounter_ > interval) {
-            emit(toWorld);
-            emitCounter_ -= interval;
+        if (particles_.size() < size_t(c.maxParticles) && emitCounter_ > interval) {
+            const AffineTransform toWorld = nodeToWorldTransform();
+            do {
+                emit(toWorld);
+                emitCounter_ -= interval;
+            } while (particles_.size() < size_t(c.maxParticles) && emitCounter_ > interval);
         }
         elapsed_ += dt;
         if (c.duration >= 0 && elapsed_ > c.duration) stopSystem();
     }
 
-    for (size_t i = 0; i < particles_.size();) {
-        Particle& p = particles_[i];
-        p.timeToLive -= dt;
-        if (p.timeToLive <= 0) {
-            particles_[i] = particles_.back();
-            particles_.pop_back();
-            continue;
-        }
-        advance(p, dt);
-        ++i;
+    switch (c.motion) {
+        case Motion::Radius:
+            advanceAll<Motion::Radius>(dt);
+            break;
+        case Motion::Gravity:
+            advanceAll<Motion::Gravity>(dt);
+            break;
+        case Motion::RadialOnly:
+            advanceAll<Motion::RadialOnly>(dt);
+            break;
+        case Motion::GravityOnly:
+            advanceAll<Motion::GravityOnly>(dt);
+            break;
     }
 
     if (autoRemove_ && !active_ && particles_.empty() && getParent()) {
@@ -339,12 +366,12 @@ void ParticleSystem::emit(const AffineTransform& toWorld) {
     p.origin = toWorld.apply({0, 0});
     p.offset = toWorld.apply(localStart) - p.origin;
 
-    auto varyColor = [&](const Rgba& value, const Rgba& variance) {
-        return Rgba{clamp01(c.vary(value.r, variance.r)), clamp01(c.vary(value.g, variance.g)),
-                    clamp01(c.vary(value.b, variance.b)), clamp01(c.vary(value.a, variance.a))};
+    auto varyColor = [&](const Color4F& value, const Color4F& variance) {
+        return Color4F{clamp01(c.vary(value.r, variance.r)), clamp01(c.vary(value.g, variance.g)),
+                       clamp01(c.vary(value.b, variance.b)), clamp01(c.vary(value.a, variance.a))};
     };
     p.color = varyColor(c.startColor, c.startColorVariance);
-    const Rgba finish = varyColor(c.finishColor, c.finishColorVariance);
+    const Color4F finish = varyColor(c.finishColor, c.finishColorVariance);
     p.colorPerSecond = (finish - p.color) * (1.0f / life);
 
     p.size = std::max(0.0f, c.vary(c.startSize, c.startSizeVariance));
@@ -371,28 +398,60 @@ void ParticleSystem::emit(const AffineTransform& toWorld) {
     particles_.push_back(p);
 }
 
-void ParticleSystem::advance(Particle& p, float dt) {
+template <ParticleSystem::Motion kMotion>
+void ParticleSystem::advanceAll(float dt) {
     const Config& c = *config_;
-    if (c.radiusMode) {
-        p.angle += p.degreesPerSecond * dt;
-        p.radius += p.radiusPerSecond * dt;
-        // Radius-mode particles start opposite their angle, as the particle tools preview them.
-        p.offset = Vec2(-std::cos(p.angle), -std::sin(p.angle)) * p.radius;
-    } else {
+    auto everyTerm = [&c](const Particle& p) {
         Vec2 radial;
         const float distance = p.offset.length();
         if (distance > 0) radial = p.offset / distance;
         const Vec2 tangential(-radial.y, radial.x);
-        const Vec2 acceleration =
-            radial * p.radialAcceleration + tangential * p.tangentialAcceleration + c.gravity;
-        p.velocity += acceleration * dt;
-        p.offset += p.velocity * dt;
-        if (c.rotationIsDir) p.rotation = -radiansToDegrees(std::atan2(p.velocity.y, p.velocity.x));
+        return radial * p.radialAcceleration + tangential * p.tangentialAcceleration + c.gravity;
+    };
+    // A particle that dies takes the last one's place, as pop_back would leave them.
+    Particle* const particles = particles_.data();
+    size_t count = particles_.size();
+    for (size_t i = 0; i < count;) {
+        Particle& p = particles[i];
+        p.timeToLive -= dt;
+        if (p.timeToLive <= 0) {
+            p = particles[--count];
+            continue;
+        }
+        if constexpr (kMotion == Motion::Radius) {
+            p.angle += p.degreesPerSecond * dt;
+            p.radius += p.radiusPerSecond * dt;
+            // Radius-mode particles start opposite their angle, as the particle tools preview them.
+            p.offset = Vec2(-std::cos(p.angle), -std::sin(p.angle)) * p.radius;
+        } else {
+            Vec2 acceleration;
+            if constexpr (kMotion == Motion::Gravity) {
+                acceleration = everyTerm(p);
+            } else if constexpr (kMotion == Motion::RadialOnly) {
+                // An infinite offset makes the direction NaN, which the zero term would carry.
+                const float distance = p.offset.length();
+                if (distance < std::numeric_limits<float>::infinity()) {
+                    Vec2 radial;
+                    if (distance > 0) radial = p.offset / distance;
+                    acceleration = radial * p.radialAcceleration + c.gravity;
+                } else {
+                    acceleration = everyTerm(p);
+                }
+            } else {
+                const bool finite = std::isfinite(p.offset.x) && std::isfinite(p.offset.y);
+                acceleration = finite ? c.gravity : everyTerm(p);
+            }
+            p.velocity += acceleration * dt;
+            p.offset += p.velocity * dt;
+            if (c.rotationIsDir)
+                p.rotation = -radiansToDegrees(std::atan2(p.velocity.y, p.velocity.x));
+        }
+        p.color = fadeClamped(p.color, p.colorPerSecond, dt);
+        p.size = std::max(0.0f, p.size + p.sizePerSecond * dt);
+        if (kMotion == Motion::Radius || !c.rotationIsDir) p.rotation += p.rotationPerSecond * dt;
+        ++i;
     }
-    p.color = p.color + p.colorPerSecond * dt;
-    p.color = {clamp01(p.color.r), clamp01(p.color.g), clamp01(p.color.b), clamp01(p.color.a)};
-    p.size = std::max(0.0f, p.size + p.sizePerSecond * dt);
-    if (!c.rotationIsDir || c.radiusMode) p.rotation += p.rotationPerSecond * dt;
+    particles_.resize(count);
 }
 
 void ParticleSystem::draw(Renderer& renderer, const AffineTransform& toWorld, uint8_t opacity,

@@ -4,6 +4,7 @@
 // moves, while new ones come from wherever the node now is. Hide a system with setVisible: a
 // hidden system is held, neither emitting nor moving its particles, until it is shown again.
 // Emission rate is maxParticles / particleLifespan per second.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,8 +46,11 @@ public:
 private:
     struct Config;
     struct Particle;
+    enum class Motion : uint8_t;
     void emit(const AffineTransform& toWorld);
-    void advance(Particle& particle, float dt);
+    /// Ages, moves and fades every particle; the ones whose life ran out are dropped.
+    template <Motion kMotion>
+    void advanceAll(float dt);
 
     std::unique_ptr<Config> config_;
     std::vector<Particle> particles_;

@@ -1,10 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <vector>
+
 #include "ServiceTestSupport.h"
+#include "engine/Color4F.h"
 #include "engine/Director.h"
 #include "engine/Headless.h"
 #include "engine/Layer.h"
 #include "engine/ParticleSystem.h"
+#include "engine/Renderer.h"
 
 namespace {
 
@@ -56,6 +65,127 @@ TEST(ParticleSystem, AHiddenSystemIsHeldUntilShownAgain) {
     particles->resume();
     runner.step(30);
     EXPECT_EQ(particles->particleCount(), living);
+}
+
+class VertexRecorder : public engine::Renderer {
+public:
+    void drawTriangles(const engine::Texture*, const engine::Vertex* vertices, size_t count,
+                       const int*, size_t, engine::BlendMode) override {
+        drawn.insert(drawn.end(), vertices, vertices + count);
+    }
+    std::vector<engine::Vertex> drawn;
+};
+
+// Every frame's particles as drawn, for a system standing away from the origin.
+std::vector<engine::Vertex> drawnFrames(const engine::ValueMap& description, int frames) {
+    engine::HeadlessRunner runner(engine::freshTestFolder("particle_motion"));
+    auto scene = engine::Scene::create();
+    auto system = std::make_shared<engine::ParticleSystem>(description, "particle/test.plist");
+    system->setPosition(300, 200);
+    scene->addChild(system);
+    engine::Director::instance().runWithScene(scene);
+    VertexRecorder recorder;
+    for (int i = 0; i < frames; ++i) {
+        runner.step();
+        system->draw(recorder, system->nodeToWorldTransform(), 255, engine::colors::white);
+    }
+    return recorder.drawn;
+}
+
+// A step leaves out the acceleration terms that are zero for every particle. What is drawn must
+// be bit for bit what the full sum gives. A gravity x of -0 makes the system keep every term
+// (adding -0 can keep a zero's sign that adding +0 clears), so that twin is the reference.
+TEST(ParticleSystem, LeavingOutZeroAccelerationsDrawsTheSameParticles) {
+    struct Case {
+        const char* name;
+        double radial, radialVariance, gravityY, speed, sourceVariance;
+        bool overflows;
+    };
+    const Case cases[] = {
+        {"radial only, like the dust", -40, 10, 0, 90, 20, false},
+        {"gravity only", 0, 0, -500, 220, 6, false},
+        {"born on the emitter and standing still", -40, 0, 0, 0, 0, false},
+        {"radial only, offsets overflow", -40, 10, 0, 3.4e38, 0, true},
+        {"gravity only, offsets overflow", 0, 0, -500, 3.4e38, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::ValueMap description{{"maxParticles", 12},
+                                     {"duration", -1},
+                                     {"particleLifespan", 1.5},
+                                     {"particleLifespanVariance", 0.4},
+                                     {"angle", 90},
+                                     {"angleVariance", 180},
+                                     {"speed", c.speed},
+                                     {"speedVariance", c.speed / 3},
+                                     {"radialAcceleration", c.radial},
+                                     {"radialAccelVariance", c.radialVariance},
+                                     {"gravityx", 0.0},
+                                     {"gravityy", c.gravityY},
+                                     {"sourcePositionVariancex", c.sourceVariance},
+                                     {"sourcePositionVariancey", c.sourceVariance},
+                                     {"startParticleSize", 20},
+                                     {"finishParticleSize", 60},
+                                     {"startColorAlpha", 0.8},
+                                     {"startColorVarianceRed", 0.3},
+                                     {"rotationEndVariance", 90}};
+        const std::vector<engine::Vertex> skipping = drawnFrames(description, 150);
+        description["gravityx"] = -0.0;
+        const std::vector<engine::Vertex> everyTerm = drawnFrames(description, 150);
+
+        ASSERT_FALSE(everyTerm.empty());
+        ASSERT_EQ(skipping.size(), everyTerm.size());
+        EXPECT_EQ(std::memcmp(skipping.data(), everyTerm.data(),
+                              everyTerm.size() * sizeof(engine::Vertex)),
+                  0);
+        const bool reachedInfinity =
+            std::any_of(everyTerm.begin(), everyTerm.end(), [](const engine::Vertex& v) {
+                return !std::isfinite(v.position.x) || !std::isfinite(v.position.y);
+            });
+        EXPECT_EQ(reachedInfinity, c.overflows);
+    }
+}
+
+// The fade works on four channels at once; each must come out as the plain sum and std::clamp
+// give it, to the bit, including the values a clamp can order either way (NaN, -0, the bounds).
+TEST(ParticleSystem, FadeClampsEveryChannelAsStdClampDoes) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float colour, perSecond, dt;
+    };
+    const Case cases[] = {
+        {0.5f, -0.25f, 1.0f / 60},  // inside
+        {0.01f, -3, 0.02f},         // below 0
+        {0.99f, 3, 0.02f},          // above 1
+        {-0.0f, 0, 0.02f},          // -0 stays -0
+        {-0.0f, -0.0f, 0.02f},     {0, -0.0f, 0.02f},  {1, 0, 0.5f},       {0, 0, 0.5f},
+        {nan, 1, 0.02f},           {0.5f, nan, 0.02f}, {0.5f, inf, 0.02f}, {0.5f, -inf, 0.02f},
+        {inf, -inf, 0.02f},  // NaN from inf - inf
+        {1e-45f, -1e-45f, 1},
+    };
+    auto bits = [](float v) {
+        uint32_t b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.colour << " + " << c.perSecond << " x " << c.dt);
+        // One case per channel position, the others holding ordinary values.
+        for (int channel = 0; channel < 4; ++channel) {
+            float colour[4] = {0.2f, 0.4f, 0.6f, 0.8f}, rate[4] = {0.1f, -0.1f, 0.2f, -0.2f};
+            colour[channel] = c.colour;
+            rate[channel] = c.perSecond;
+            const engine::Color4F got =
+                engine::fadeClamped({colour[0], colour[1], colour[2], colour[3]},
+                                    {rate[0], rate[1], rate[2], rate[3]}, c.dt);
+            const float out[4] = {got.r, got.g, got.b, got.a};
+            for (int k = 0; k < 4; ++k) {
+                const float want = std::clamp(colour[k] + rate[k] * c.dt, 0.0f, 1.0f);
+                EXPECT_EQ(bits(out[k]), bits(want)) << "channel " << k;
+            }
+        }
+    }
 }
 
 }  // namespace
