@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "Entity_UserData.h"
 #include "GameplayDelegate.h"
@@ -62,6 +64,14 @@ std::string stageFolderOfCurrentLevel() {
 bool isSurfaceTag(FixtureTag tag) {
     return tag == FixtureTag::Water || tag == FixtureTag::Crack || tag == FixtureTag::Grass ||
            tag == FixtureTag::SpeedPad;
+}
+
+// Unlike ==, tells 0 from -0.
+bool sameBits(float a, float b) {
+    uint32_t x, y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
 }
 
 void moveNodeTo(engine::Node& node, engine::Node& newParent, int z) {
@@ -377,7 +387,7 @@ void Physics_VorpelinWorld::update(float dt) {
     ++frames_;
     if (!running_) return;
     stepPhysics(dt);
-    collectQueuedGems();
+    if (!collectedGems_.empty()) collectQueuedGems();
     hero_->updatePowerUpPosition();
     if (delegate_) delegate_->gameplayHeroPosition(hero_->getPosition());
     for (const auto& marble : marbles_) marble->updateExpressionAndShadowPosition();
@@ -389,7 +399,7 @@ void Physics_VorpelinWorld::update(float dt) {
     hero_->getStartMarker()->setVisible(false);
     if (!touchDown_ && !busy_) {
         bool followClone = hero_->getActivePowerUp() == VorpelinHero::kShadow && !clones_.empty();
-        setCenter(followClone ? clones_.front()->getPosition() : hero_->getPosition(), false);
+        followWithCamera(followClone ? clones_.front()->getPosition() : hero_->getPosition());
     }
 }
 
@@ -566,10 +576,22 @@ void Physics_VorpelinWorld::setScale(float scale, Vec2 focus) {
     setPosition(keepOnBoundary(candidate));
 }
 
-void Physics_VorpelinWorld::setCenter(Vec2 point, bool animated, std::function<void()> callback) {
+Vec2 Physics_VorpelinWorld::centredOn(Vec2 point) const {
     const Vec2 onScreen = convertToWorldSpace(point);
     const Vec2 centre(kWindow.width / 2, kWindow.height / 2);
-    const Vec2 target = keepOnBoundary(clampIntoBoard(getPosition() + (centre - onScreen)));
+    return keepOnBoundary(clampIntoBoard(getPosition() + (centre - onScreen)));
+}
+
+// Most frames of a shot leave the board where it is (the hero rests, or no step ran): the board
+// is then not touched, so its kept transform stays valid. Only the same bits count as unchanged.
+void Physics_VorpelinWorld::followWithCamera(Vec2 point) {
+    const Vec2 target = centredOn(point);
+    const Vec2 now = getPosition();
+    if (!sameBits(target.x, now.x) || !sameBits(target.y, now.y)) setPosition(target);
+}
+
+void Physics_VorpelinWorld::setCenter(Vec2 point, bool animated, std::function<void()> callback) {
+    const Vec2 target = centredOn(point);
     if (!animated) {
         setPosition(target);
         if (callback) callback();

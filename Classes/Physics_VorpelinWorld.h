@@ -194,6 +194,9 @@ private:
     void takeGem(Gem* gem);
     void onMarbleContact(b2Fixture* marble, b2Fixture* other, bool begin);
     engine::Vec2 clampIntoBoard(engine::Vec2 candidate) const;
+    // Where the board goes to centre `point` (board space) in the window, within its bounds.
+    engine::Vec2 centredOn(engine::Vec2 point) const;
+    void followWithCamera(engine::Vec2 point);
     b2Body* makeGuideCopy(b2Body* real, engine::Node* actor);
     b2Body* makeHeroBody(engine::Vec2 point, float radiusPoints, float density);
     void destroyBody(b2Body* body);

@@ -47,6 +47,9 @@ std::vector<std::string> pitFrames(std::initializer_list<int> numbers) {
 // Frame lists follow the catalogue's current stage; an unknown stage animates nothing.
 void PitHell::createAnimation() {
     const std::string& stage = GlobalVariable::getInstance()->currentStageKey;
+    framesStage_ = stage;
+    normalAnimation_.reset();
+    panicAnimation_.reset();
     normalFrames_.clear();
     panicFrames_.clear();
     bool known = stage == "land" || stage == "desert" || stage == "ice" || stage == "future";
@@ -68,20 +71,23 @@ void PitHell::createAnimation() {
 void PitHell::runAnimation() {
     if (!panicking_) return;
     panicking_ = false;
-    createAnimation();
-    playOnUnderlay(normalFrames_, 2.0f);
+    playOnUnderlay(false);
 }
 
 void PitHell::runPanicAnimation() {
     if (panicking_) return;
     panicking_ = true;
-    createAnimation();
-    playOnUnderlay(panicFrames_, 0.05f);
+    playOnUnderlay(true);
 }
 
-void PitHell::playOnUnderlay(const std::vector<std::string>& frames, float delay) {
+// The hero going in and out of a pit switches its underlay each time: the lists and their
+// animations are kept until the stage changes.
+void PitHell::playOnUnderlay(bool panic) {
+    if (framesStage_ != GlobalVariable::getInstance()->currentStageKey) createAnimation();
     underlay_->stopAllActions();
+    const std::vector<std::string>& frames = panic ? panicFrames_ : normalFrames_;
     if (frames.empty()) return;
-    auto animation = engine::Animation::fromFrameNames(frames, delay);
+    std::shared_ptr<engine::Animation>& animation = panic ? panicAnimation_ : normalAnimation_;
+    if (!animation) animation = engine::Animation::fromFrameNames(frames, panic ? 0.05f : 2.0f);
     underlay_->runAction(engine::repeatForever(engine::animate(animation)));
 }

@@ -5,6 +5,10 @@
 
 #include "engine/PhysicsSprite.h"
 
+namespace engine {
+class Animation;
+}
+
 // A pit. Its underlay flickers slowly while the hero is away and panics while the hero is in.
 class PitHell : public engine::PhysicsSprite {
 public:
@@ -25,10 +29,13 @@ public:
 private:
     template <class Source>
     static std::shared_ptr<PitHell> createPit(const Source& source);
-    void playOnUnderlay(const std::vector<std::string>& frames, float delay);
+    void playOnUnderlay(bool panic);
 
     engine::SpritePtr underlay_;
     bool panicking_ = true;
+    std::string framesStage_;  // the stage the lists below were made for
     std::vector<std::string> normalFrames_;
     std::vector<std::string> panicFrames_;
+    std::shared_ptr<engine::Animation> normalAnimation_;
+    std::shared_ptr<engine::Animation> panicAnimation_;
 };

@@ -44,13 +44,13 @@ void Vorpelin::createExpressions() {
 
 void Vorpelin::setExpression(engine::SpritePtr expression) {
     expression_ = std::move(expression);
-    placed_ = false;
+    placedBody_ = nullptr;
     expressionIdle();
 }
 
 void Vorpelin::setShadow(std::shared_ptr<VorpelinShadow> shadow) {
     shadow_ = std::move(shadow);
-    placed_ = false;
+    placedBody_ = nullptr;
 }
 
 void Vorpelin::setSimulationBody(b2Body* body) {
@@ -59,13 +59,10 @@ void Vorpelin::setSimulationBody(b2Body* body) {
 }
 
 void Vorpelin::placeExpressionAndShadow() {
-    if (const b2Body* body = getB2Body()) {
-        placed_ = true;
-        placedBody_ = body;
-        placedAt_ = {body->GetPosition().x, body->GetPosition().y};
+    placedBody_ = getB2Body();
+    if (placedBody_) {
+        placedAt_ = {placedBody_->GetPosition().x, placedBody_->GetPosition().y};
         placedRatio_ = getPTMRatio();
-    } else {
-        placed_ = false;
     }
     engine::Vec2 p = getPosition();
     if (shadow_) shadow_->setPosition(p.x + 5, p.y - 5);
@@ -146,17 +143,6 @@ void Vorpelin::pitStateChanged(bool inPit) {
     }
 }
 
-bool Vorpelin::isStop() {
-    b2Body* body = getB2Body();
-    if (!body) return true;
-    b2Vec2 v = body->GetLinearVelocity();
-    if (int(v.x) == 0 && int(v.y) == 0 && body->GetType() != b2_staticBody) {
-        body->SetAngularVelocity(0);
-        body->SetLinearVelocity(b2Vec2(0, 0));
-    }
-    return v.x == 0 && v.y == 0;
-}
-
 void Vorpelin::playExpression(const std::vector<std::string>& frames, float delay, bool forever,
                               std::function<void()> then) {
     if (!expression_) return;
@@ -176,13 +162,13 @@ void Vorpelin::playExpression(const std::vector<std::string>& frames, float dela
 const std::shared_ptr<engine::Animation>& Vorpelin::expressionAnimation(
     const std::vector<std::string>& frames, float delay) {
     for (const auto& known : expressionAnimations_) {
-        if (known.delay == delay && known.frames == frames) return known.animation;
+        if (known.frames == &frames && known.delay == delay) return known.animation;
     }
     std::vector<std::string> names;
     names.reserve(frames.size());
     for (const std::string& frame : frames) names.push_back("expression/" + frame);
     expressionAnimations_.push_back(
-        {frames, delay, engine::Animation::fromFrameNames(names, delay)});
+        {&frames, delay, engine::Animation::fromFrameNames(names, delay)});
     return expressionAnimations_.back().animation;
 }
 

@@ -28,7 +28,18 @@ public:
     virtual void expressionHappy();
     virtual void addContactFixture(b2Fixture* fixture);
     virtual void removeContactFixture(b2Fixture* fixture);
-    virtual bool isStop();
+    // The rest test: a marble slower than one unit on both axes is braked to a stop, and the
+    // next test finds it resting. The board asks every frame, so it is inline.
+    virtual bool isStop() {
+        b2Body* body = getB2Body();
+        if (!body) return true;
+        const b2Vec2 v = body->GetLinearVelocity();
+        if (int(v.x) == 0 && int(v.y) == 0 && body->GetType() != b2_staticBody) {
+            body->SetAngularVelocity(0);
+            body->SetLinearVelocity(b2Vec2(0, 0));
+        }
+        return v.x == 0 && v.y == 0;
+    }
     virtual void expressionReset();
 
     void setExpression(engine::SpritePtr expression);
@@ -46,7 +57,7 @@ public:
     // board asks every marble every frame, so the check is inline.
     void updateExpressionAndShadowPosition() {
         const b2Body* body = getB2Body();
-        if (placed_ && body && body == placedBody_ && body->GetPosition().x == placedAt_.x &&
+        if (body && body == placedBody_ && body->GetPosition().x == placedAt_.x &&
             body->GetPosition().y == placedAt_.y && getPTMRatio() == placedRatio_)
             return;
         placeExpressionAndShadow();
@@ -75,7 +86,8 @@ protected:
 
     // Plays frames (all under "expression/") on the expression sprite, forever or once
     // followed by `then`. Each list's animation is looked up once per marble: expressions
-    // change on every bump and pit contact.
+    // change on every bump and pit contact. The lists are the callers' static ones, known by
+    // their address.
     void playExpression(const std::vector<std::string>& frames, float delay, bool forever,
                         std::function<void()> then = {});
 
@@ -84,7 +96,7 @@ protected:
 
 private:
     struct ExpressionAnimation {
-        std::vector<std::string> frames;
+        const std::vector<std::string>* frames;
         float delay;
         std::shared_ptr<engine::Animation> animation;
     };
@@ -95,11 +107,10 @@ private:
     std::vector<b2Fixture*> contactFixtures_;
     std::shared_ptr<VorpelinShadow> shadow_;
     b2Body* simulationBody_ = nullptr;
-    // The body position the shadow and the expression were last put at.
+    // The body position the shadow and the expression were last put at (no body: not kept).
     const b2Body* placedBody_ = nullptr;
     engine::Vec2 placedAt_;
     float placedRatio_ = 0;
-    bool placed_ = false;
     int type_ = 1;
 };
 

@@ -128,6 +128,12 @@ void VorpelinHero::pitStateChanged(bool inPit) {
 bool VorpelinHero::isStop() {
     b2Body* body = getB2Body();
     if (!body) return true;
+    // Unarmed, the hero rests like any marble; this is most frames of every shot.
+    if (activePowerUp_ == kNone) {
+        if (!Vorpelin::isStop()) return false;
+        setActivePowerUp(kNone);
+        return true;
+    }
     // The power-up's speed rule looks at the speed before the rest test brakes the hero.
     b2Vec2 v = body->GetLinearVelocity();
     bool slow = std::abs(int(v.x)) <= 1 && std::abs(int(v.y)) <= 1;

@@ -9,6 +9,7 @@
 #include "Physics_ObjectFactory.h"
 #include "PitHell.h"
 #include "Vorpelin.h"
+#include "engine/Layer.h"
 #include "engine/SpriteFrameCache.h"
 
 using engine::Vec2;
@@ -214,6 +215,28 @@ TEST_F(ShapeFileTest, PitAnimationsFollowTheCurrentStage) {
         EXPECT_TRUE(pit->isPanicking());
         EXPECT_EQ(pit->getUnderlay()->getNumberOfRunningActions(), c.panic ? 1u : 0u) << c.stage;
     }
+
+    // A pit that has played its land frames panics with the future's once the stage changes.
+    auto& cache = engine::Director::instance().spriteFrameCache();
+    auto texture = std::make_shared<engine::Texture>(4, 4, std::vector<uint8_t>(64, 255));
+    for (int n = 1; n <= 6; ++n) {
+        cache.addSpriteFrame("pitanim_" + std::to_string(n) + ".png",
+                             engine::SpriteFrame::wholeTexture(texture));
+    }
+    GlobalVariable::getInstance()->currentStageKey = "land";
+    auto pit = PitHell::createWithSpriteFrameName("hole.png");
+    pit->runAnimation();
+    pit->runPanicAnimation();
+    pit->runAnimation();
+    GlobalVariable::getInstance()->currentStageKey = "future";
+    pit->runPanicAnimation();
+    EXPECT_EQ(pit->panicFrames().size(), 18u);
+    // 0.05 s a frame: the sixth (pitanim_6, not in the land list) shows from 0.25 s.
+    auto scene = engine::Scene::create();
+    scene->addChild(pit->getUnderlay());
+    engine::Director::instance().runWithScene(scene);
+    runner.runFor(0.27f);
+    EXPECT_TRUE(pit->getUnderlay()->isFrameDisplayed(cache.getSpriteFrameByName("pitanim_6.png")));
 }
 
 TEST_F(ShapeFileTest, RollingPatternStepsBackOneFramePerFifteenPoints) {
