@@ -19,6 +19,24 @@ float IntervalAction::step(float dt) {
     return static_cast<float>(elapsed_ - span);
 }
 
+void IntervalAction::restart(Node* target) {
+    stop();
+    startWithTarget(target);
+}
+
+void IntervalAction::stepRepeating(float dt, const Action& owner) {
+    unsigned run = owner.runCount();
+    float left = dt;
+    for (;;) {
+        float before = left;
+        left = step(left);
+        if (owner.runCount() != run || !done_) return;
+        restart(owner.getTarget());
+        // A round that takes no time would spin here for ever: the next one waits a frame.
+        if (left >= before) return;
+    }
+}
+
 void InstantAction::startWithTarget(Node* target) {
     FiniteTimeAction::startWithTarget(target);
     done_ = false;

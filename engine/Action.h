@@ -37,6 +37,9 @@ public:
     bool isStopped() const { return target_ == nullptr; }
     /// A fresh copy that has not started (repeats and reused actions run copies).
     virtual std::shared_ptr<Action> clone() const = 0;
+    /// The timed action that this one runs round after round with nothing else around it (a
+    /// repeat for ever of a single timed action), or null. It never changes.
+    virtual IntervalAction* repeatedInterval() { return nullptr; }
     /// The single timed action that this one is running now, when stepping it alone does all
     /// that stepping this one would, as long as it does not finish (null when several parts
     /// run at once or nothing timed runs). The scheduler steps it directly, skipping the chain.
@@ -56,6 +59,11 @@ protected:
     /// True when, since the run counted by `startedAs`, the action was stopped or restarted
     /// (by a callback inside one of its parts).
     bool interrupted(unsigned startedAs) const { return runs_ != startedAs; }
+    /// What stop() and then startWithTarget() do here, for a restart that does both at once.
+    void restartedOn(Node* target) {
+        target_ = target;
+        runs_ += 2;
+    }
 
     Node* target_ = nullptr;
 
@@ -82,7 +90,12 @@ public:
         : FiniteTimeAction(duration), everyFrameUntil_(duration_) {}
     void startWithTarget(Node* target) override;
     float step(float dt) final;
-    bool isDone() const override { return done_; }
+    bool isDone() const final { return done_; }
+    /// Stops and starts again on `target`, as stop() and then startWithTarget(target) would.
+    virtual void restart(Node* target);
+    /// Steps `dt` exactly as a repeat for ever of this action alone (`owner`) would: each round
+    /// that ends restarts and takes the time left over.
+    void stepRepeating(float dt, const Action& owner);
     IntervalAction* currentInterval() override { return done_ || isStopped() ? nullptr : this; }
     /// Steps by `dt` (never negative) exactly as step() does, when that does not reach the end;
     /// otherwise leaves the action untouched and returns false.
@@ -100,11 +113,19 @@ public:
     float getElapsed() const { return static_cast<float>(elapsed_); }
 
 protected:
+    /// What IntervalAction's stop() and startWithTarget() do, for a restart override.
+    void restartTimeOn(Node* target) {
+        restartedOn(target);
+        elapsed_ = 0;
+        quietUntil_ = -std::numeric_limits<float>::infinity();
+        done_ = false;
+    }
     /// For an action that sets quietUntil_: advanceWithin() then checks it on every frame.
     void watchQuietTime() { everyFrameUntil_ = -std::numeric_limits<double>::infinity(); }
 
     // An update at any elapsed time from now until this one would change nothing, so
-    // advanceWithin() leaves it out. Set only by an action that proves it; reset on every start.
+    // advanceWithin() leaves it out. Set only by an action that proves it, never past the
+    // duration; reset on every start.
     // A float placed first fills the base's padding, so that actions do not grow.
     float quietUntil_ = -std::numeric_limits<float>::infinity();
     // Summed in double so that 18 frames of 1/60 s really reach 0.3 s.
@@ -115,11 +136,16 @@ protected:
     bool done_ = false;
 
 private:
+    // quietUntil_ is never past the span, so a quiet frame needs one test.
     bool advanceUnlessQuiet(double next) {
+        if (next < quietUntil_) {
+            elapsed_ = next;
+            return true;
+        }
         const double span = duration_;
         if (next >= span) return false;
         elapsed_ = next;
-        if (next >= quietUntil_) update(static_cast<float>(next / span));
+        update(static_cast<float>(next / span));
         return true;
     }
 };

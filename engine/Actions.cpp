@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "engine/Animation.h"
@@ -51,6 +53,16 @@ uint8_t toOpacity(float value) {
     if (value >= 255) return value < 0x1p63f ? 255 : 0;
     int whole = static_cast<int>(value);
     return static_cast<uint8_t>(value - static_cast<float>(whole) >= 0.5f ? whole + 1 : whole);
+}
+
+// The float next to a positive one (or to infinity) on the side of zero: as std::nextafter
+// towards 0 there, one step down of the bits, without the library call.
+float nextTowardsZero(float positive) {
+    uint32_t bits;
+    std::memcpy(&bits, &positive, sizeof bits);
+    --bits;
+    std::memcpy(&positive, &bits, sizeof bits);
+    return positive;
 }
 
 // --- Interval actions ---------------------------------------------------------------------
@@ -143,6 +155,12 @@ public:
         float start = target->getRotation();
         run_ = Run<float>(start, start + turn_);
     }
+    // A spinner repeats its turn every few frames: one call instead of stop() and start.
+    void restart(Node* target) override {
+        restartTimeOn(target);
+        float start = target->getRotation();
+        run_ = Run<float>(start, start + turn_);
+    }
     void update(float t) override { target_->setRotation(run_.at(t)); }
     std::shared_ptr<Action> clone() const override { return make<RotateBy>(duration_, turn_); }
 
@@ -186,21 +204,29 @@ public:
         sprite_ = dynamic_cast<Sprite*>(target);
         if (!sprite_) logWarning("animate: the target is not a sprite; nothing is shown");
         original_ = sprite_ ? sprite_->getSpriteFrame() : nullptr;
-        shown_ = nullptr;
-        total_ = animation_ ? animation_->frames().size() * animation_->loops() : 0;
-        shownFrom_ = 1;  // an empty range: the first update looks its frame up
-        shownUntil_ = 0;
+        startFrames();
+    }
+    // Expressions loop for ever: the node, and so the sprite, stay the same between rounds.
+    void restart(Node* target) override {
+        Sprite* sprite = sprite_;
+        if (!sprite || target != target_) return IntervalAction::restart(target);
+        restoreOriginal();
+        restartTimeOn(target);
+        sprite_ = sprite;
+        original_ = sprite->getSpriteFrame();
+        startFrames();
     }
     void update(float t) override {
         if (!sprite_ || total_ == 0) return;
-        float position = std::clamp(t, 0.0f, 1.0f) * float(total_);
+        float position = std::clamp(t, 0.0f, 1.0f) * totalAsFloat_;
         // Most game frames show the same picture as the one before: the index below stays the
         // same while the position stays within [index, index + 1), or past the last index.
         if (position >= shownFrom_ && position < shownUntil_) return;
-        size_t index = std::min(total_ - 1, static_cast<size_t>(position));
-        shownFrom_ = float(index);
-        shownUntil_ =
-            index + 1 == total_ ? std::numeric_limits<float>::infinity() : float(index + 1);
+        // The position is at most total_, far below 2^63.
+        size_t index = std::min(total_ - 1, size_t(static_cast<int64_t>(position)));
+        shownFrom_ = float(static_cast<int64_t>(index));
+        shownUntil_ = index + 1 == total_ ? std::numeric_limits<float>::infinity()
+                                          : float(static_cast<int64_t>(index + 1));
         // Until elapsed time e reaches this bound, later updates return above: the position
         // only rises with e (e / span in double, then float, clamp and float product with T
         // are all monotone, and time never runs back), so it stays at or above shownFrom_.
@@ -209,19 +235,20 @@ public:
         // down to a float, the quotient rounds up by 2^-53 at most, t and the product by 2^-24
         // each, so the position is at most S * (1 - 1e-6) * (1 + 1.3e-7) < S. Frames nearer
         // the edge run the test above. Past the last index S is infinite, and so is the bound.
-        double quiet = double(shownUntil_) / double(float(total_)) * double(duration_) * (1 - 1e-6);
-        quietUntil_ = float(quiet);
-        if (quietUntil_ > quiet) quietUntil_ = std::nextafter(quietUntil_, 0.0f);
+        // It is capped at the span, so that one test covers both; the span check still ends.
+        double quiet = double(shownUntil_) * quietPerFrame_;
+        float below = float(quiet);
+        if (below > quiet) below = nextTowardsZero(below);
+        quietUntil_ = std::min(below, duration_);
         const auto& frames = animation_->frames();
         const SpriteFramePtr& frame = frames[index % frames.size()];
-        if (frame != shown_) {
+        if (frame.get() != shown_) {
             sprite_->setSpriteFrame(frame);
-            shown_ = frame;
+            shown_ = frame.get();
         }
     }
     void stop() override {
-        if (sprite_ && animation_ && animation_->restoreOriginalFrame() && original_)
-            sprite_->setSpriteFrame(original_);
+        restoreOriginal();
         sprite_ = nullptr;
         IntervalAction::stop();
     }
@@ -232,12 +259,29 @@ public:
     std::shared_ptr<Action> clone() const override { return make<Animate>(animation_); }
 
 private:
+    void restoreOriginal() {
+        if (sprite_ && animation_ && animation_->restoreOriginalFrame() && original_)
+            sprite_->setSpriteFrame(original_);
+    }
+    void startFrames() {
+        shown_ = nullptr;
+        total_ = animation_ ? animation_->frames().size() * animation_->loops() : 0;
+        totalAsFloat_ = float(total_);
+        // span / T, with the margin that keeps the quiet bound short of each edge
+        quietPerFrame_ = double(duration_) / double(totalAsFloat_) * (1 - 1e-6);
+        shownFrom_ = 1;  // an empty range: the first update looks its frame up
+        shownUntil_ = 0;
+    }
+
     std::shared_ptr<Animation> animation_;
     Sprite* sprite_ = nullptr;
     SpriteFramePtr original_;
-    SpriteFramePtr shown_;
+    // The frame this action showed last, for comparison only: the animation holds it.
+    const SpriteFrame* shown_ = nullptr;
     size_t total_ = 0;  // frames times loops; an animation's frames never change
+    float totalAsFloat_ = 0;
     float shownFrom_ = 1, shownUntil_ = 0;
+    double quietPerFrame_ = 0;
 };
 
 class EaseBack final : public IntervalAction {
@@ -430,13 +474,18 @@ private:
 
 class RepeatForever final : public Action {
 public:
-    explicit RepeatForever(FiniteActionPtr inner) : inner_(std::move(inner)) {}
+    explicit RepeatForever(FiniteActionPtr inner)
+        : inner_(std::move(inner)), interval_(dynamic_cast<IntervalAction*>(inner_.get())) {}
 
     void startWithTarget(Node* target) override {
         Action::startWithTarget(target);
         inner_->startWithTarget(target);
     }
     float step(float dt) override {
+        if (interval_) {
+            interval_->stepRepeating(dt, *this);
+            return 0;
+        }
         unsigned run = runCount();
         float left = dt;
         for (;;) {
@@ -454,6 +503,7 @@ public:
     IntervalAction* currentInterval() override {
         return isStopped() ? nullptr : inner_->currentInterval();
     }
+    IntervalAction* repeatedInterval() override { return interval_; }
     void stop() override {
         if (!inner_->isStopped()) inner_->stop();
         Action::stop();
@@ -468,6 +518,7 @@ public:
 
 private:
     FiniteActionPtr inner_;
+    IntervalAction* interval_;  // inner_ when it is a single timed action
 };
 
 // --- Instant actions ----------------------------------------------------------------------

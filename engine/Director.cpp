@@ -145,9 +145,9 @@ void Director::popScene() {
 }
 
 void Director::applyPendingScene() {
-    if (stack_.empty()) return;
+    // Most frames change nothing: compared in place, without taking a handle.
+    if (stack_.empty() || stack_.back() == running_) return;
     ScenePtr next = stack_.back();
-    if (next == running_) return;
     if (running_) {
         ScenePtr leaving = std::move(running_);
         leaving->onExit();

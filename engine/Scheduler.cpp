@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 
 #include "engine/Action.h"
 #include "engine/Log.h"
@@ -14,6 +13,8 @@ namespace {
 
 // How many slots ahead the tick asks the cache for an action's running part and node.
 constexpr size_t kPrefetchAhead = 8;
+// Fewer running actions than this stay in the cache from frame to frame: no prefetching then.
+constexpr size_t kPrefetchFrom = 256;
 
 bool canRun(const Node* target) {
     return target->isTicking();
@@ -51,6 +52,8 @@ struct Scheduler::ActionSlot {
     std::unique_ptr<RunningAction> entry;
     unsigned leafRun = 0;
     bool dead = false;
+    // The action repeats its timed part alone, so a round that ends needs no composite either.
+    bool repeatsLeaf = false;
 
     // Steps the running timed part alone when the composites above it would only hand it the
     // frame's time: they act only when a part finishes. A composite that is stopped or detached
@@ -62,6 +65,13 @@ struct Scheduler::ActionSlot {
     void noteLeaf() {
         leaf = entry->action->currentInterval();
         leafRun = leaf ? leaf->runCount() : 0;
+    }
+    // What noteLeaf() finds after a repeat of `part` alone stepped: the same part, unless the
+    // repeat or the part stopped meanwhile.
+    void noteRepeatedLeaf(IntervalAction* part) {
+        bool running = !entry->action->isStopped() && !part->isDone() && !part->isStopped();
+        leaf = running ? part : nullptr;
+        leafRun = running ? part->runCount() : 0;
     }
 };
 
@@ -175,7 +185,8 @@ Action* Scheduler::addAction(std::shared_ptr<Action> action, Node* target) {
     auto entry = std::make_unique<RunningAction>(
         RunningAction{std::move(action), target, false, actions_.size()});
     byTarget_[target].actions.push_back(entry.get());
-    actions_.push_back(ActionSlot{nullptr, target, std::move(entry)});
+    bool repeatsLeaf = raw->repeatedInterval() != nullptr;
+    actions_.push_back(ActionSlot{nullptr, target, std::move(entry), 0, false, repeatsLeaf});
     return raw;
 }
 
@@ -259,6 +270,7 @@ void Scheduler::tick(float dt) {
     runActions(dt, actionCount);
     ticking_ = false;
     compact();
+    if (retiredCallbacks_.empty()) return;
     // Released last: what they hold may call back in here.
     std::vector<std::shared_ptr<Callback>> retired;
     retired.swap(retiredCallbacks_);
@@ -293,6 +305,15 @@ void Scheduler::runTimers(float dt, size_t count) {
     if (slot.stepLeafAlone(stepTime)) return;
     if (slot.dead || !canRun(slot.target)) return;
     Action* action = slot.entry->action.get();
+    if (slot.repeatsLeaf && slot.leaf && slot.leaf->runCount() == slot.leafRun) {
+        // The round ends in this frame; the repeat would only restart its part, so that is
+        // done here without it.
+        IntervalAction* part = slot.leaf;
+        part->stepRepeating(dt, *action);
+        ActionSlot& after = actions_[index];
+        if (!after.dead) after.noteRepeatedLeaf(part);
+        return;
+    }
     action->step(dt);
     // The step may have removed the action (or the node) through a callback.
     ActionSlot& after = actions_[index];
@@ -310,7 +331,7 @@ void Scheduler::runActions(float dt, size_t count) {
     const double stepTime = dt;
     size_t i = 0;
     // Asked for early, the running part and the node of a later slot are at hand by then.
-    for (; i + kPrefetchAhead < count; ++i) {
+    for (; count >= kPrefetchFrom && i + kPrefetchAhead < count; ++i) {
         const ActionSlot& later = actions_[i + kPrefetchAhead];
         __builtin_prefetch(later.leaf);
         __builtin_prefetch(later.target);
@@ -319,12 +340,23 @@ void Scheduler::runActions(float dt, size_t count) {
     for (; i < count; ++i) runAction(i, dt, stepTime);
 }
 
+// Keeps the order of both the live and the dead; returns where the first live entry moved.
 template <typename Entry, typename IsDead>
-static void moveDeadInto(std::vector<Entry>& live, std::vector<Entry>& graveyard, IsDead isDead) {
-    auto firstDead =
-        std::stable_partition(live.begin(), live.end(), [&](const Entry& e) { return !isDead(e); });
-    std::move(firstDead, live.end(), std::back_inserter(graveyard));
-    live.erase(firstDead, live.end());
+static size_t moveDeadInto(std::vector<Entry>& live, std::vector<Entry>& graveyard, IsDead isDead) {
+    auto firstDead = std::find_if(live.begin(), live.end(), isDead);
+    size_t moved = size_t(firstDead - live.begin());
+    if (firstDead == live.end()) return moved;
+    graveyard.reserve(size_t(std::count_if(firstDead, live.end(), isDead)));
+    auto kept = firstDead;
+    for (auto it = firstDead; it != live.end(); ++it) {
+        if (isDead(*it)) {
+            graveyard.push_back(std::move(*it));
+        } else {
+            *kept++ = std::move(*it);
+        }
+    }
+    live.erase(kept, live.end());
+    return moved;
 }
 
 void Scheduler::compact() {
@@ -335,8 +367,8 @@ void Scheduler::compact() {
     std::vector<std::unique_ptr<Timer>> deadTimers;
     std::vector<ActionSlot> deadActions;
     moveDeadInto(timers_, deadTimers, [](const std::unique_ptr<Timer>& t) { return t->dead; });
-    moveDeadInto(actions_, deadActions, [](const ActionSlot& a) { return a.dead; });
-    for (size_t i = 0; i < actions_.size(); ++i) actions_[i].entry->slot = i;
+    size_t moved = moveDeadInto(actions_, deadActions, [](const ActionSlot& a) { return a.dead; });
+    for (size_t i = moved; i < actions_.size(); ++i) actions_[i].entry->slot = i;
 }
 
 void Scheduler::clear() {

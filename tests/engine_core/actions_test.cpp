@@ -484,4 +484,88 @@ TEST_F(ActionsTest, AnAnimateRunByTheSchedulerShowsWhatSteppingItByHandShowsOnEv
     }
 }
 
+// A repeat of one timed action restarts it in place when a round ends. Every frame must show
+// what the plain loop shows: step, and on the end stop, start again and step the time left.
+TEST_F(ActionsTest, ARepeatedTimedActionRestartsAsStoppingAndStartingItWould) {
+    if (!scene_) scene_ = runScene();
+    std::vector<engine::SpriteFramePtr> pictures;
+    for (uint8_t red = 0; red < 3; ++red) pictures.push_back(solidFrame(red));
+    auto restored = std::make_shared<engine::Animation>(pictures, 0.05f, 2);
+    restored->setRestoreOriginalFrame(true);
+    auto kept = std::make_shared<engine::Animation>(pictures, 0.1f);
+    auto original = solidFrame(9);
+    const std::vector<std::function<engine::FiniteActionPtr()>> parts = {
+        [] { return engine::rotateBy(0.02f, 10); },  // the aim marker's spin
+        [] { return engine::easeBackInOut(engine::rotateBy(0.3f, 45)); },
+        [] {
+            return engine::moveBy(0.07f, {3, -1});
+        },
+        [] { return engine::rotateBy(0, 5); },  // a round of no time: one per frame
+        [&] { return engine::animate(restored); },
+        [&] { return engine::animate(kept); },
+    };
+    const AnimateSchedule schedules[] = {
+        {"steady60", repeated(1.0f / 60, 60 * 20)},
+        {"manyTinySteps", repeated(1.0f / 1200, 1200 * 3)},
+        {"irregular", cycled({0.003f, 0.021f, 0.05f, 0.0007f, 0.2f, 0.0333f}, 20)},
+        {"spikes", cycled({1.0f / 60, 1.0f / 60, 0.7f, 1.0f / 30, 2.5f, 0.1f}, 30)},
+    };
+    for (const AnimateSchedule& schedule : schedules) {
+        for (size_t p = 0; p < parts.size(); ++p) {
+            SCOPED_TRACE(std::string(schedule.name) + ", action " + std::to_string(p));
+            auto sprite = [&] {
+                auto made = engine::Sprite::createWithSpriteFrame(original);
+                scene_->addChild(made);
+                return made;
+            };
+            auto scheduled = sprite(), repeatByHand = sprite(), loopByHand = sprite();
+            engine::Action* running = scheduled->runAction(engine::repeatForever(parts[p]()));
+            auto repeat = engine::repeatForever(parts[p]());
+            repeat->startWithTarget(repeatByHand.get());
+            auto inner = parts[p]();
+            auto startLoop = [&] { inner->startWithTarget(loopByHand.get()); };
+            startLoop();
+            int restarts = 0;
+            bool restartedAll = false;
+            double since = 0;
+            for (size_t frame = 0; frame < schedule.frames.size(); ++frame) {
+                float dt = schedule.frames[frame];
+                runner_.step(1, dt);
+                repeat->step(dt);
+                for (float left = dt;;) {
+                    float before = left;
+                    left = inner->step(left);
+                    if (!inner->isDone()) break;
+                    inner->stop();
+                    startLoop();
+                    ++restarts;
+                    if (left >= before) break;
+                }
+                // Once, the whole repeat starts again in the middle of a round.
+                since += dt;
+                if (!restartedAll && since > 0.51) {
+                    restartedAll = true;
+                    running->startWithTarget(scheduled.get());
+                    repeat->startWithTarget(repeatByHand.get());
+                    startLoop();
+                }
+                for (const auto& node : {scheduled, repeatByHand}) {
+                    ASSERT_EQ(node->getRotation(), loopByHand->getRotation()) << "frame " << frame;
+                    ASSERT_EQ(node->getPosition(), loopByHand->getPosition()) << "frame " << frame;
+                    ASSERT_EQ(node->getSpriteFrame().get(), loopByHand->getSpriteFrame().get())
+                        << "frame " << frame;
+                }
+            }
+            EXPECT_GT(restarts, 5) << "rounds ended again and again";
+            // Stopped, a restoring animation puts back the frame from before its last round.
+            scheduled->stopAllActions();
+            repeat->stop();
+            inner->stop();
+            for (const auto& node : {scheduled, repeatByHand})
+                EXPECT_EQ(node->getSpriteFrame().get(), loopByHand->getSpriteFrame().get());
+            for (const auto& node : {scheduled, repeatByHand, loopByHand}) node->removeFromParent();
+        }
+    }
+}
+
 }  // namespace
