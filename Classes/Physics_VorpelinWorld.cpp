@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <typeinfo>
 
 #include "Entity_UserData.h"
 #include "GameplayDelegate.h"
@@ -41,9 +42,12 @@ Util_SoundManager& sound() {
     return *Util_SoundManager::getInstance();
 }
 
+// Contacts ask for the exact class almost every time: that needs no walk of the class tree.
 template <class Actor>
 Actor* actorOf(b2Fixture* fixture) {
-    return dynamic_cast<Actor*>(physics::bodyActor(fixture->GetBody()));
+    engine::Node* node = physics::bodyActor(fixture->GetBody());
+    if (node && typeid(*node) == typeid(Actor)) return static_cast<Actor*>(node);
+    return dynamic_cast<Actor*>(node);
 }
 
 // The stage key of the per-level record at the current level index.
@@ -803,13 +807,14 @@ void Physics_VorpelinWorld::EndContact(b2Contact* contact) {
 void Physics_VorpelinWorld::onMarbleContact(b2Fixture* marbleFixture, b2Fixture* other,
                                             bool begin) {
     const FixtureTag tag = physics::fixtureTag(other);
+    // Most contacts are bumps, which this listener leaves to PostSolve.
+    if (tag != FixtureTag::Gem && tag != FixtureTag::Pit && !isSurfaceTag(tag)) return;
     auto* marble = actorOf<Vorpelin>(marbleFixture);
     if (!marble) return;
     if (tag == FixtureTag::Gem) {
         if (begin) takeGem(actorOf<Gem>(other));
         return;
     }
-    if (tag != FixtureTag::Pit && !isSurfaceTag(tag)) return;
     if (begin) {
         marble->addContactFixture(other);
     } else {

@@ -1,6 +1,7 @@
 #include "Util_SoundManager.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "GlobalVariable.h"
 #include "bridge/HostApplication.h"
@@ -41,7 +42,17 @@ Util_SoundManager::Util_SoundManager() {
 }
 
 std::string Util_SoundManager::pathFor(const std::string& name) const {
-    return "marble/sfx/" + audioFormat_ + "/" + name + "." + audioFormat_;
+    // Built in place: every bump and coin asks for a path.
+    static constexpr std::string_view kFolder = "marble/sfx/";
+    std::string path;
+    path.reserve(kFolder.size() + name.size() + 2 * audioFormat_.size() + 2);
+    path.append(kFolder)
+        .append(audioFormat_)
+        .append("/")
+        .append(name)
+        .append(".")
+        .append(audioFormat_);
+    return path;
 }
 
 void Util_SoundManager::switchBackgroundMusic(int id, const std::string& name) {

@@ -21,6 +21,11 @@ std::vector<std::string> expandFrameRuns(const std::vector<std::pair<std::string
     return frames;
 }
 
+ExpressionFrames::ExpressionFrames(std::vector<std::string> frames) {
+    names.reserve(frames.size());
+    for (const std::string& frame : frames) names.push_back("expression/" + frame);
+}
+
 std::shared_ptr<Vorpelin> Vorpelin::createWithSpriteFrameName(const std::string& frameName) {
     return createActor<Vorpelin>(frameName);
 }
@@ -143,7 +148,7 @@ void Vorpelin::pitStateChanged(bool inPit) {
     }
 }
 
-void Vorpelin::playExpression(const std::vector<std::string>& frames, float delay, bool forever,
+void Vorpelin::playExpression(const ExpressionFrames& frames, float delay, bool forever,
                               std::function<void()> then) {
     if (!expression_) return;
     expression_->stopAllActions();
@@ -160,41 +165,38 @@ void Vorpelin::playExpression(const std::vector<std::string>& frames, float dela
 }
 
 const std::shared_ptr<engine::Animation>& Vorpelin::expressionAnimation(
-    const std::vector<std::string>& frames, float delay) {
+    const ExpressionFrames& frames, float delay) {
     for (const auto& known : expressionAnimations_) {
         if (known.frames == &frames && known.delay == delay) return known.animation;
     }
-    std::vector<std::string> names;
-    names.reserve(frames.size());
-    for (const std::string& frame : frames) names.push_back("expression/" + frame);
     expressionAnimations_.push_back(
-        {&frames, delay, engine::Animation::fromFrameNames(names, delay)});
+        {&frames, delay, engine::Animation::fromFrameNames(frames.names, delay)});
     return expressionAnimations_.back().animation;
 }
 
 void Vorpelin::expressionIdle() {
     int roll = Function::random(1, 10);
     if (roll == 2 || roll == 7) Util_SoundManager::getInstance()->playMarbleSad();
-    static const std::vector<std::string> kFrames = expandFrameRuns({{"marble_pot_1.png", 8},
-                                                                     {"marble_pot_2.png", 1},
-                                                                     {"marble_pot_3.png", 1},
-                                                                     {"marble_pot_2.png", 1},
-                                                                     {"marble_pot_3.png", 1},
-                                                                     {"marble_pot_2.png", 1},
-                                                                     {"marble_pot_3.png", 1},
-                                                                     {"marble_pot_2.png", 1}});
+    static const ExpressionFrames kFrames = expandFrameRuns({{"marble_pot_1.png", 8},
+                                                             {"marble_pot_2.png", 1},
+                                                             {"marble_pot_3.png", 1},
+                                                             {"marble_pot_2.png", 1},
+                                                             {"marble_pot_3.png", 1},
+                                                             {"marble_pot_2.png", 1},
+                                                             {"marble_pot_3.png", 1},
+                                                             {"marble_pot_2.png", 1}});
     playExpression(kFrames, 0.1f, true);
 }
 
 void Vorpelin::expressionHappy() {
-    static const std::vector<std::string> kFrames = expandFrameRuns({{"marble_happy_1.png", 8},
-                                                                     {"marble_happy_2.png", 1},
-                                                                     {"marble_happy_3.png", 1},
-                                                                     {"marble_happy_2.png", 1},
-                                                                     {"marble_happy_3.png", 1},
-                                                                     {"marble_happy_2.png", 1},
-                                                                     {"marble_happy_3.png", 1},
-                                                                     {"marble_happy_2.png", 1}});
+    static const ExpressionFrames kFrames = expandFrameRuns({{"marble_happy_1.png", 8},
+                                                             {"marble_happy_2.png", 1},
+                                                             {"marble_happy_3.png", 1},
+                                                             {"marble_happy_2.png", 1},
+                                                             {"marble_happy_3.png", 1},
+                                                             {"marble_happy_2.png", 1},
+                                                             {"marble_happy_3.png", 1},
+                                                             {"marble_happy_2.png", 1}});
     playExpression(kFrames, 0.1f, true);
 }
 

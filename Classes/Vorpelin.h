@@ -2,6 +2,7 @@
 #include <box2d/b2_body.h>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,15 @@ class VorpelinShadow;
 namespace engine {
 class Animation;
 }
+
+// A face's frames, named as the callers write them; the sprite takes them under "expression/".
+// The callers keep their lists static, so the full names are made once.
+struct ExpressionFrames {
+    ExpressionFrames(std::vector<std::string> frames);
+    ExpressionFrames(std::initializer_list<std::string> frames)
+        : ExpressionFrames(std::vector<std::string>(frames)) {}
+    std::vector<std::string> names;  // "expression/" + each frame
+};
 
 // An ordinary marble. It keeps the pit and surface fixtures it touches; surfaces change its
 // damping once per surface, however many patches of it overlap.
@@ -88,7 +98,7 @@ protected:
     // followed by `then`. Each list's animation is looked up once per marble: expressions
     // change on every bump and pit contact. The lists are the callers' static ones, known by
     // their address.
-    void playExpression(const std::vector<std::string>& frames, float delay, bool forever,
+    void playExpression(const ExpressionFrames& frames, float delay, bool forever,
                         std::function<void()> then = {});
 
     engine::SpritePtr expression_;
@@ -96,12 +106,12 @@ protected:
 
 private:
     struct ExpressionAnimation {
-        const std::vector<std::string>* frames;
+        const ExpressionFrames* frames;
         float delay;
         std::shared_ptr<engine::Animation> animation;
     };
-    const std::shared_ptr<engine::Animation>& expressionAnimation(
-        const std::vector<std::string>& frames, float delay);
+    const std::shared_ptr<engine::Animation>& expressionAnimation(const ExpressionFrames& frames,
+                                                                  float delay);
 
     std::vector<ExpressionAnimation> expressionAnimations_;
     std::vector<b2Fixture*> contactFixtures_;

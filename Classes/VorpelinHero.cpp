@@ -51,13 +51,13 @@ void VorpelinHero::createExpressions() {
 void VorpelinHero::expressionIdle() {
     int roll = Function::random(1, 7);
     if (roll == 2 || roll == 5) Util_SoundManager::getInstance()->playHeroIdle();
-    static const std::vector<std::string> kFrames =
+    static const ExpressionFrames kFrames =
         expandFrameRuns({{"hero_idle_1.png", 7}, {"hero_idle_2.png", 4}, {"hero_idle_3.png", 4}});
     playExpression(kFrames, 0.1f, true);
 }
 
 void VorpelinHero::expressionHappy() {
-    static const std::vector<std::string> kFrames = expandFrameRuns(
+    static const ExpressionFrames kFrames = expandFrameRuns(
         {{"hero_happy_2.png", 1}, {"hero_happy_3.png", 1}, {"hero_happy_4.png", 5}});
     playExpression(kFrames, 0.1f, true);
 }
@@ -69,37 +69,37 @@ void VorpelinHero::expressionEnterPit() {
             Util_SoundManager::getInstance()->playHeroNono();
         }
     }
-    static const std::vector<std::string> kFrames =
+    static const ExpressionFrames kFrames =
         expandFrameRuns({{"hero_pot_2.png", 4}, {"hero_pot_3.png", 1}});
     playExpression(kFrames, 0.1f, true);
 }
 
 void VorpelinHero::expressionOutPit() {
-    static const std::vector<std::string> kFrames = {"hero_outpot_1.png", "hero_outpot_2.png",
-                                                     "hero_outpot_3.png"};
+    static const ExpressionFrames kFrames = {"hero_outpot_1.png", "hero_outpot_2.png",
+                                             "hero_outpot_3.png"};
     playExpression(kFrames, 0.1f, false, [this] { expressionIdle(); });
 }
 
 void VorpelinHero::expressionUsePowerUp() {
-    static const std::vector<std::string> kFrames = expandFrameRuns({{"hero_pu_1.png", 1},
-                                                                     {"hero_pu_2.png", 1},
-                                                                     {"hero_pu_3.png", 1},
-                                                                     {"hero_pu_4.png", 1},
-                                                                     {"hero_pu_3.png", 1},
-                                                                     {"hero_pu_4.png", 1},
-                                                                     {"hero_pu_3.png", 1},
-                                                                     {"hero_pu_4.png", 1}});
+    static const ExpressionFrames kFrames = expandFrameRuns({{"hero_pu_1.png", 1},
+                                                             {"hero_pu_2.png", 1},
+                                                             {"hero_pu_3.png", 1},
+                                                             {"hero_pu_4.png", 1},
+                                                             {"hero_pu_3.png", 1},
+                                                             {"hero_pu_4.png", 1},
+                                                             {"hero_pu_3.png", 1},
+                                                             {"hero_pu_4.png", 1}});
     playExpression(kFrames, 0.1f, true);
 }
 
 void VorpelinHero::expressionAngry() {
-    static const std::vector<std::string> kFrames = {"hero_angry_4.png"};
+    static const ExpressionFrames kFrames = {"hero_angry_4.png"};
     playExpression(kFrames, 0.1f, false, [this] { expressionReset(); });
 }
 
 void VorpelinHero::expressionDead() {
-    static const std::vector<std::string> kFrames = {"hero_dead_1.png", "hero_dead_2.png",
-                                                     "hero_dead_3.png", "hero_dead_4.png"};
+    static const ExpressionFrames kFrames = {"hero_dead_1.png", "hero_dead_2.png",
+                                             "hero_dead_3.png", "hero_dead_4.png"};
     playExpression(kFrames, 0.2f, false, [this] { expressionDeadEnd(); });
 }
 
@@ -131,7 +131,7 @@ bool VorpelinHero::isStop() {
     // Unarmed, the hero rests like any marble; this is most frames of every shot.
     if (activePowerUp_ == kNone) {
         if (!Vorpelin::isStop()) return false;
-        setActivePowerUp(kNone);
+        if (!disarmed()) setActivePowerUp(kNone);
         return true;
     }
     // The power-up's speed rule looks at the speed before the rest test brakes the hero.
@@ -240,9 +240,12 @@ void VorpelinHero::startRunning(float vx, float vy) {
 }
 
 void VorpelinHero::updatePowerUpPosition() {
+    const bool carriesPowerUp = activePowerUp_ != kNone && activePowerUpSprite_;
+    const bool rolls = texture_ && !textureFrames_.empty();
+    if (!carriesPowerUp && !rolls) return;
     engine::Vec2 now = getPosition();
-    if (activePowerUp_ != kNone && activePowerUpSprite_) activePowerUpSprite_->setPosition(now);
-    if (!texture_ || textureFrames_.empty()) return;
+    if (carriesPowerUp) activePowerUpSprite_->setPosition(now);
+    if (!rolls) return;
     int steps = int(lastFramePoint_.distance(now) / 15);
     if (steps > 0) {
         lastFramePoint_ = now;
@@ -292,9 +295,7 @@ void VorpelinHero::setActivePowerUp(int id) {
     // The rest test disarms every frame of a shot's tail: once done, doing it again changes
     // nothing.
     bool disarm = id < kInvisible || id > kBom;
-    if (disarm && powerUpsSettled_ && activePowerUp_ == kNone && !activePowerUpSprite_ &&
-        getOpacity() == 255)
-        return;
+    if (disarm && disarmed()) return;
     powerUpsSettled_ = false;
     setOpacity(255);
     for (auto& sprite : powerUpSprites_) {

@@ -75,6 +75,11 @@ private:
     engine::Sprite* animatedPowerUpSprite(int id);
     engine::SpritePtr addAccessory(const std::string& frame, engine::Vec2 anchor, engine::Vec2 at);
     void pitStateChanged(bool inPit) override;
+    // Nothing armed, shown or faded: disarming again would change nothing.
+    bool disarmed() const {
+        return powerUpsSettled_ && activePowerUp_ == kNone && !activePowerUpSprite_ &&
+               getOpacity() == 255;
+    }
 
     std::shared_ptr<Sprite_PowerBarArrow> powerBarArrow_;
     engine::SpritePtr startMarker_;
