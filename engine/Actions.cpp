@@ -219,14 +219,28 @@ public:
     void update(float t) override {
         if (!sprite_ || total_ == 0) return;
         float position = std::clamp(t, 0.0f, 1.0f) * totalAsFloat_;
-        // Most game frames show the same picture as the one before: the index below stays the
-        // same while the position stays within [index, index + 1), or past the last index.
+        // Most game frames show the same picture as the one before: the picture stays the
+        // same while the position stays within [index, until), where until is the first later
+        // index with another picture (the lookup below would find the one shown and change
+        // nothing), or past the last index.
         if (position >= shownFrom_ && position < shownUntil_) return;
         // The position is at most total_, far below 2^63.
         size_t index = std::min(total_ - 1, size_t(static_cast<int64_t>(position)));
+        const auto& frames = animation_->frames();
+        const size_t count = frames.size();
+        const size_t at = index % count;
+        const SpriteFramePtr& frame = frames[at];
+        size_t until = index + 1;
+        size_t next = at + 1 == count ? 0 : at + 1;
+        while (until < total_ && frames[next] == frame) {
+            ++until;
+            if (++next == count) next = 0;
+            // Every picture of a round is this one, so every later one is too.
+            if (until - index > count) until = total_;
+        }
         shownFrom_ = float(static_cast<int64_t>(index));
-        shownUntil_ = index + 1 == total_ ? std::numeric_limits<float>::infinity()
-                                          : float(static_cast<int64_t>(index + 1));
+        shownUntil_ = until == total_ ? std::numeric_limits<float>::infinity()
+                                      : float(static_cast<int64_t>(until));
         // Until elapsed time e reaches this bound, later updates return above: the position
         // only rises with e (e / span in double, then float, clamp and float product with T
         // are all monotone, and time never runs back), so it stays at or above shownFrom_.
@@ -240,8 +254,6 @@ public:
         float below = float(quiet);
         if (below > quiet) below = nextTowardsZero(below);
         quietUntil_ = std::min(below, duration_);
-        const auto& frames = animation_->frames();
-        const SpriteFramePtr& frame = frames[index % frames.size()];
         if (frame.get() != shown_) {
             sprite_->setSpriteFrame(frame);
             shown_ = frame.get();

@@ -33,6 +33,8 @@ struct Scheduler::Timer {
     double elapsed = 0;  // double: 60 frames of 1/60 s must add up to a full second
     unsigned runs = 0;
     bool dead = false;
+    // The target's own handle, taken once: locking it is cheaper than a fresh one per call.
+    std::weak_ptr<Node> handle{};
 };
 
 struct Scheduler::RunningAction {
@@ -290,7 +292,11 @@ void Scheduler::runTimers(float dt, size_t count) {
         bool last = timer->repeat != kRepeatForever && timer->runs > timer->repeat;
         // Retire the last run first so the callback may schedule the same key afresh.
         if (last) retire(timer);
-        std::shared_ptr<Node> keepAlive = timer->target->self();
+        std::shared_ptr<Node> keepAlive = timer->handle.lock();
+        if (!keepAlive) {
+            timer->handle = timer->target->weak_from_this();
+            keepAlive = timer->handle.lock();
+        }
         (*timer->callback)(static_cast<float>(passed));
     }
 }

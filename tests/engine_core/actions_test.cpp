@@ -484,6 +484,59 @@ TEST_F(ActionsTest, AnAnimateRunByTheSchedulerShowsWhatSteppingItByHandShowsOnEv
     }
 }
 
+// A picture that follows itself is looked up once for its whole run. Each frame must still
+// show the picture of the index that the elapsed time gives: position = t * frames * loops in
+// float, as the animation has always shown them.
+TEST_F(ActionsTest, ARunOfTheSamePictureShowsWhatEachOfItsFramesWould) {
+    if (!scene_) scene_ = runScene();
+    std::vector<engine::SpriteFramePtr> pictures;
+    for (uint8_t red = 0; red < 5; ++red) pictures.push_back(solidFrame(red));
+    struct Case {
+        std::vector<int> order;
+        float delay;
+        unsigned loops;
+    };
+    const Case cases[] = {
+        {{0, 0, 0, 0, 1, 1, 2, 0, 0, 0, 3, 3, 4, 0}, 0.1f, 8},  // runs across the loop seam
+        {{2, 2, 2}, 0.05f, 70},                                 // one picture throughout
+        {{1, 3, 3}, 0.25f, 15},
+    };
+    const AnimateSchedule schedules[] = {
+        {"steady60", repeated(1.0f / 60, 60 * 12)},
+        {"justShortOfEdges", cycled({0.125f, 0.0625f, 0.0625f - 0x1p-28f, 0x1p-28f}, 12)},
+        {"spikes", cycled({1.0f / 60, 0.7f, 1.0f / 30, 0.1f}, 12)},
+    };
+    for (const AnimateSchedule& schedule : schedules) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(schedule.name) + ", " + std::to_string(c.order.size()) +
+                         " frames");
+            std::vector<engine::SpriteFramePtr> frames;
+            for (int i : c.order) frames.push_back(pictures[i]);
+            auto animation = std::make_shared<engine::Animation>(frames, c.delay, c.loops);
+            auto sprite = engine::Sprite::createWithSpriteFrame(solidFrame(9));
+            scene_->addChild(sprite);
+            sprite->runAction(engine::animate(animation));
+            const size_t total = frames.size() * c.loops;
+            const double span = animation->duration();
+            double elapsed = 0;
+            size_t lastIndex = 0, changes = 0;
+            for (size_t frame = 0; frame < schedule.frames.size(); ++frame) {
+                runner_.step(1, schedule.frames[frame]);
+                elapsed += schedule.frames[frame];
+                float t = elapsed >= span ? 1.0f : float(elapsed / span);
+                size_t index = std::min(total - 1, size_t(t * float(total)));
+                changes += index != lastIndex;
+                lastIndex = index;
+                ASSERT_EQ(sprite->getSpriteFrame(), frames[index % frames.size()])
+                    << "frame " << frame << ", index " << index;
+            }
+            EXPECT_GT(changes, frames.size()) << "the loops came round";
+            EXPECT_EQ(lastIndex, total - 1) << "the schedule ran to the end";
+            sprite->removeFromParent();
+        }
+    }
+}
+
 // A repeat of one timed action restarts it in place when a round ends. Every frame must show
 // what the plain loop shows: step, and on the end stop, start again and step the time left.
 TEST_F(ActionsTest, ARepeatedTimedActionRestartsAsStoppingAndStartingItWould) {
