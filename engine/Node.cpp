@@ -32,7 +32,10 @@ Node::Node() = default;
 
 Node::~Node() {
     if (Scheduler* scheduler = Director::instance().schedulerIfAny()) scheduler->forgetTarget(this);
-    for (auto& child : children_) child->parent_ = nullptr;
+    for (auto& child : children_) {
+        child->parent_ = nullptr;
+        child->transformStale_ |= kWorldStale;
+    }
 }
 
 // --- Tree ---------------------------------------------------------------------------------
@@ -54,6 +57,7 @@ void Node::addChild(std::shared_ptr<Node> child, int z, int tag) {
     }
     if (tag != kNoTag) child->tag_ = tag;
     child->parent_ = this;
+    child->transformStale_ |= kWorldStale;
     Node* raw = child.get();
     insertChild(std::move(child), z);
     if (isRunning()) raw->onEnter();
@@ -84,6 +88,7 @@ void Node::detachChild(size_t index, bool cleanup) {
     if (it != children_.end()) {
         children_.erase(it);
         child->parent_ = nullptr;
+        child->transformStale_ |= kWorldStale;
     }
 }
 
@@ -126,7 +131,7 @@ Node* Node::getChildByTag(int tag) const {
 
 void Node::setAnchorPoint(Vec2 a) {
     anchor_ = a;
-    transformDirty_ = true;
+    transformStale_ = kTransformStale;
 }
 
 Vec2 Node::getAnchorPointInPoints() const {
@@ -135,12 +140,12 @@ Vec2 Node::getAnchorPointInPoints() const {
 
 void Node::setIgnoreAnchorPointForPosition(bool ignore) {
     ignoreAnchor_ = ignore;
-    transformDirty_ = true;
+    transformStale_ = kTransformStale;
 }
 
 void Node::setContentSize(Size s) {
     contentSize_ = s;
-    transformDirty_ = true;
+    transformStale_ = kTransformStale;
 }
 
 Rect Node::boundingBox() const {
@@ -161,9 +166,9 @@ Rect Node::boundingBox() const {
 // --- Transforms ---------------------------------------------------------------------------
 
 AffineTransform Node::nodeToParentTransform() const {
-    if (transformDirty_) {
+    if (transformStale_ & kLocalStale) {
         parentTransform_ = buildParentTransform();
-        transformDirty_ = false;
+        transformStale_ &= ~kLocalStale;
     }
     return parentTransform_;
 }
@@ -188,15 +193,34 @@ AffineTransform Node::buildParentTransform() const {
 }
 
 AffineTransform Node::nodeToWorldTransform() const {
+    return worldTransform();
+}
+
+const AffineTransform& Node::worldTransform() const {
     // Built from the root down, in the same order as visit, so that a point converted here lands
     // bit for bit where it is drawn.
-    const AffineTransform parentToWorld =
-        parent_ ? parent_->nodeToWorldTransform() : AffineTransform::identity();
-    return parentToWorld.concat(nodeToParentTransform());
+    static constexpr AffineTransform kRoot = AffineTransform::identity();
+    const AffineTransform& parentToWorld = parent_ ? parent_->worldTransform() : kRoot;
+    const uint64_t parentBuilds = parent_ ? parent_->world_.builds : 0;
+    if (!(transformStale_ & kWorldStale) && !followsElsewhere_ &&
+        world_.parentBuilds == parentBuilds) {
+        return world_.toWorld;
+    }
+    return rebuildWorldTransform(parentToWorld, parentBuilds);
+}
+
+// Apart, so that the walk up an unchanged chain needs no stack frame of its own.
+[[gnu::noinline]] const AffineTransform& Node::rebuildWorldTransform(
+    const AffineTransform& parentToWorld, uint64_t parentBuilds) const {
+    world_.toWorld = parentToWorld.concat(nodeToParentTransform());
+    world_.parentBuilds = parentBuilds;
+    ++world_.builds;
+    transformStale_ &= ~kWorldStale;
+    return world_.toWorld;
 }
 
 AffineTransform Node::worldToNodeTransform() const {
-    return nodeToWorldTransform().inverse();
+    return worldTransform().inverse();
 }
 
 Vec2 Node::convertToNodeSpace(Vec2 worldPoint) const {
@@ -204,7 +228,7 @@ Vec2 Node::convertToNodeSpace(Vec2 worldPoint) const {
 }
 
 Vec2 Node::convertToWorldSpace(Vec2 nodePoint) const {
-    return nodeToWorldTransform().apply(nodePoint);
+    return worldTransform().apply(nodePoint);
 }
 
 // --- Timers and actions -------------------------------------------------------------------

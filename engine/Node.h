@@ -56,7 +56,7 @@ public:
     // class can be inlined.
     virtual void setPosition(Vec2 p) {
         position_ = p;
-        transformDirty_ = true;
+        transformStale_ = kTransformStale;
     }
     void setPosition(float x, float y) { setPosition({x, y}); }
     virtual Vec2 getPosition() const { return position_; }
@@ -72,15 +72,15 @@ public:
     bool isIgnoreAnchorPointForPosition() const { return ignoreAnchor_; }
     void setScale(float s) {
         scaleX_ = scaleY_ = s;
-        transformDirty_ = true;
+        transformStale_ = kTransformStale;
     }
     void setScaleX(float s) {
         scaleX_ = s;
-        transformDirty_ = true;
+        transformStale_ = kTransformStale;
     }
     void setScaleY(float s) {
         scaleY_ = s;
-        transformDirty_ = true;
+        transformStale_ = kTransformStale;
     }
     /// The x scale (the uniform scale when both agree).
     float getScale() const { return scaleX_; }
@@ -89,7 +89,7 @@ public:
     /// Rotation in degrees, clockwise.
     virtual void setRotation(float degrees) {
         rotation_ = degrees;
-        transformDirty_ = true;
+        transformStale_ = kTransformStale;
     }
     virtual float getRotation() const { return rotation_; }
     virtual void setContentSize(Size s);
@@ -110,7 +110,7 @@ public:
     // --- Transforms -----------------------------------------------------------------------
     /// Local to parent space. Built from the node's own position and rotation and kept until a
     /// setter changes one of its inputs: a subclass that reports a position or rotation of its
-    /// own (PhysicsSprite) overrides this too.
+    /// own (PhysicsSprite) overrides this too, and calls setTransformFollowsElsewhere.
     virtual AffineTransform nodeToParentTransform() const;
     /// Local to world (scene) space, through every ancestor.
     AffineTransform nodeToWorldTransform() const;
@@ -167,10 +167,19 @@ public:
 protected:
     /// The scheduler key used by scheduleUpdate.
     static const std::string kUpdateKey;
+    /// For a subclass whose nodeToParentTransform follows something other than these setters
+    /// (a body): its world transform is then worked out on every read.
+    void setTransformFollowsElsewhere(bool follows) {
+        followsElsewhere_ = follows;
+        transformStale_ = kTransformStale;
+    }
 
 private:
     void insertChild(std::shared_ptr<Node> child, int z);
     AffineTransform buildParentTransform() const;
+    const AffineTransform& worldTransform() const;
+    const AffineTransform& rebuildWorldTransform(const AffineTransform& parentToWorld,
+                                                 uint64_t parentBuilds) const;
     void detachChild(size_t index, bool cleanup);
 
     // First, beside the vtable: what the tick reads and actions change each frame, so that
@@ -179,7 +188,9 @@ private:
     uint8_t state_ = 0;
     bool visible_ = true;
     uint8_t opacity_ = 255;
-    mutable bool transformDirty_ = true;  // parentTransform_ is out of date
+    // Which of parentTransform_ and world_ a setter has made out of date.
+    static constexpr uint8_t kLocalStale = 1, kWorldStale = 2, kTransformStale = 3;
+    mutable uint8_t transformStale_ = kTransformStale;
     Vec2 position_;
     float scaleX_ = 1, scaleY_ = 1;
     float rotation_ = 0;
@@ -195,6 +206,16 @@ private:
     int z_ = 0;
     int tag_ = kNoTag;
     std::shared_ptr<void> userObject_;
+
+    // The world transform as last worked out, kept while this node's own inputs, its parent
+    // and the parent's world transform (known by how often it was rebuilt) stay the same.
+    struct WorldCache {
+        AffineTransform toWorld;
+        uint64_t parentBuilds = 0;
+        uint64_t builds = 0;
+    };
+    mutable WorldCache world_;
+    bool followsElsewhere_ = false;
 };
 
 }  // namespace engine

@@ -13,7 +13,10 @@ public:
     static std::shared_ptr<PhysicsSprite> create(const std::string& imageFile);
 
     /// The body is not owned; clear it (nullptr) before destroying the body.
-    void setB2Body(b2Body* body) { body_ = body; }
+    void setB2Body(b2Body* body) {
+        body_ = body;
+        setTransformFollowsElsewhere(body != nullptr);
+    }
     b2Body* getB2Body() const { return body_; }
     /// Points per metre (the game uses 32).
     void setPTMRatio(float ratio) { ptmRatio_ = ratio; }

@@ -277,4 +277,54 @@ TEST_P(TransformInputTest, ChangeAfterAReadShowsInTheNodeItsChildrenAndTheDrawin
 INSTANTIATE_TEST_SUITE_P(Inputs, TransformInputTest, ::testing::ValuesIn(kInputs),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A world transform is kept too: a change anywhere above a node, or a new parent, must show.
+TEST_F(TransformTest, KeptWorldTransformFollowsAncestorsAndNewParents) {
+    auto scene = runScene();
+    auto top = Node::create();
+    auto middle = Node::create();
+    auto leaf = std::make_shared<ProbeNode>();
+    pose(*top);
+    middle->setPosition(7, 9);
+    middle->setRotation(15);
+    leaf->setPosition(3, 4);
+    middle->addChild(leaf);
+    top->addChild(middle);
+    scene->addChild(top);
+    const engine::AffineTransform first = leaf->nodeToWorldTransform();
+    EXPECT_TRUE(sameBits(leaf->nodeToWorldTransform(), first)) << "a second read is the same";
+
+    top->setRotation(-50);  // two levels up, the middle one unchanged
+    const engine::AffineTransform turned = leaf->nodeToWorldTransform();
+    EXPECT_FALSE(sameBits(turned, first));
+    EXPECT_EQ(leaf->convertToWorldSpace({1, 2}), turned.apply({1, 2}));
+    RecordingRenderer renderer;
+    director().setRenderer(&renderer);
+    runner_.step();
+    EXPECT_TRUE(sameBits(leaf->drawnWith, turned)) << "where it is drawn";
+
+    // Moved between two parents read equally often, so only the move itself tells them apart.
+    auto left = Node::create();
+    auto right = Node::create();
+    left->setPosition(-100, 0);
+    right->setPosition(100, 20);
+    right->setRotation(30);
+    scene->addChild(left);
+    scene->addChild(right);
+    auto mover = std::make_shared<ProbeNode>();
+    mover->setPosition(5, 5);
+    left->addChild(mover);
+    (void)right->nodeToWorldTransform();
+    const engine::AffineTransform onLeft = mover->nodeToWorldTransform();
+    left->removeChild(mover.get(), false);
+    right->addChild(mover);
+    const engine::AffineTransform onRight = mover->nodeToWorldTransform();
+    EXPECT_FALSE(sameBits(onRight, onLeft));
+    runner_.step();
+    EXPECT_TRUE(sameBits(mover->drawnWith, onRight));
+
+    // Taken out of the tree, it is a root of its own.
+    right->removeChild(mover.get(), false);
+    EXPECT_EQ(mover->convertToWorldSpace({0, 0}), (Vec2{5, 5}));
+}
+
 }  // namespace

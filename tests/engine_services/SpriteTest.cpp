@@ -398,16 +398,23 @@ TEST_F(PhysicsSpriteTest, DrawnLikeAPlainSpriteAtTheSamePlaceInsideItsParent) {
 
 // The body moves under the sprite without any setter being called: its transform is read anew.
 TEST_F(PhysicsSpriteTest, TransformFollowsTheBodyBetweenReadsAndComesBackWithoutIt) {
+    auto parent = engine::Node::create();
+    parent->setPosition(40, -20);
     auto sprite = engine::PhysicsSprite::createWithSpriteFrameName("hero.png");
+    parent->addChild(sprite);
     sprite->setPosition(10, 20);
     const AffineTransform own = sprite->nodeToParentTransform();
     b2Body* body = makeBody({1, 1}, 0);
     sprite->setB2Body(body);
     const Vec2 atRest = sprite->nodeToParentTransform().apply({0, 0});
+    const Vec2 atRestInWorld = sprite->convertToWorldSpace({0, 0});
     body->SetLinearVelocity({2, 0});
     body->SetAngularVelocity(1);
     world.Step(0.5f, 8, 3);
     const AffineTransform moved = sprite->nodeToParentTransform();
+    EXPECT_NE(sprite->convertToWorldSpace({0, 0}), atRestInWorld);
+    EXPECT_EQ(sprite->convertToWorldSpace({0, 0}),
+              parent->nodeToWorldTransform().concat(moved).apply({0, 0}));
     EXPECT_NEAR(moved.apply(sprite->getAnchorPointInPoints()).x, 64, 1e-3);
     EXPECT_NE(moved.apply({0, 0}), atRest);
     EXPECT_NEAR(moved.b, std::sin(body->GetAngle()), 1e-6);
