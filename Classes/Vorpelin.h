@@ -1,6 +1,8 @@
 #pragma once
 #include <box2d/b2_body.h>
 
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -44,6 +46,13 @@ public:
         b2Body* body = getB2Body();
         if (!body) return true;
         const b2Vec2 v = body->GetLinearVelocity();
+        uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        if (bits == 0) {
+            // Resting (+0, +0): braking would only clear the spin, and the answer is yes.
+            if (body->GetType() != b2_staticBody) body->SetAngularVelocity(0);
+            return true;
+        }
         if (int(v.x) == 0 && int(v.y) == 0 && body->GetType() != b2_staticBody) {
             body->SetAngularVelocity(0);
             body->SetLinearVelocity(b2Vec2(0, 0));
@@ -67,8 +76,8 @@ public:
     // board asks every marble every frame, so the check is inline.
     void updateExpressionAndShadowPosition() {
         const b2Body* body = getB2Body();
-        if (body && body == placedBody_ && body->GetPosition().x == placedAt_.x &&
-            body->GetPosition().y == placedAt_.y && getPTMRatio() == placedRatio_)
+        if (body && body == placedBody_ && isPlacedAt(body->GetPosition()) &&
+            getPTMRatio() == placedRatio_)
             return;
         placeExpressionAndShadow();
     }
@@ -93,6 +102,14 @@ protected:
     virtual void pitStateChanged(bool inPit);
     void changeLinearDamping(float delta);
     void placeExpressionAndShadow();
+    // As == on both coordinates; the same bits, the usual case, take one compare.
+    bool isPlacedAt(const b2Vec2& at) const {
+        static_assert(sizeof(at) == sizeof(uint64_t) && sizeof(placedAt_) == sizeof(uint64_t));
+        uint64_t now, then;
+        std::memcpy(&now, &at, sizeof now);
+        std::memcpy(&then, &placedAt_, sizeof then);
+        return now == then || (at.x == placedAt_.x && at.y == placedAt_.y);
+    }
 
     // Plays frames (all under "expression/") on the expression sprite, forever or once
     // followed by `then`. Each list's animation is looked up once per marble: expressions

@@ -1,5 +1,6 @@
 #include <box2d/box2d.h>
 #include <algorithm>
+#include <cmath>
 
 #include "BoardFixture.h"
 #include "Gem.h"
@@ -233,20 +234,24 @@ TEST_F(WorldTest, RestTestBrakesBelowOneMetrePerSecondAndReportsRestOnTheNextChe
     build(l);
     Vorpelin& marble = *world->getMarbles().front();
     b2Body* body = marble.getB2Body();
+    // A braked marble, and one already at rest, also stops spinning.
     struct Case {
         b2Vec2 velocity;
         bool firstAnswer;
         b2Vec2 afterFirst;
+        float spinAfterFirst;
         bool secondAnswer;
     };
     for (Case c :
-         {Case{{0.99f, 0.99f}, false, {0, 0}, true}, Case{{-0.99f, 0.5f}, false, {0, 0}, true},
-          Case{{1.0f, 0}, false, {1.0f, 0}, false}, Case{{0, 0}, true, {0, 0}, true}}) {
+         {Case{{0.99f, 0.99f}, false, {0, 0}, 0, true},
+          Case{{-0.99f, 0.5f}, false, {0, 0}, 0, true}, Case{{1.0f, 0}, false, {1.0f, 0}, 2, false},
+          Case{{0, 0}, true, {0, 0}, 0, true}, Case{{-0.0f, 0}, true, {0, 0}, 0, true}}) {
         body->SetLinearVelocity(c.velocity);
         body->SetAngularVelocity(2);
         EXPECT_EQ(marble.isStop(), c.firstAnswer) << c.velocity.x;
         EXPECT_FLOAT_EQ(body->GetLinearVelocity().x, c.afterFirst.x);
         EXPECT_FLOAT_EQ(body->GetLinearVelocity().y, c.afterFirst.y);
+        EXPECT_EQ(body->GetAngularVelocity(), c.spinAfterFirst) << c.velocity.x;
         EXPECT_EQ(marble.isStop(), c.secondAnswer) << c.velocity.x;
     }
 }
@@ -379,6 +384,32 @@ TEST_F(WorldTest, ShadowAndExpressionFollowEveryMarbleOnEveryFrameOfAShot) {
     }
     EXPECT_FALSE(world->isRunning());
     EXPECT_NE(world->getMarbles()[0]->getPosition(), Vec2(600, 550)) << "the hit marble moved";
+}
+
+// A resting marble is placed again when its body's position differs by ==: a body moved from
+// 0 to -0 has not moved (the expression keeps +0), one moved by a metre has.
+TEST_F(WorldTest, ARestingMarbleIsPlacedAgainOnlyWhenItsPositionChanges) {
+    Entity_Level l = level(2, 1, {300, 550});
+    l.marbles.push_back({2, {1500, 300}});
+    build(l);
+    Vorpelin& marble = *world->getMarbles()[0];
+    b2Body* body = marble.getB2Body();
+    drag({-80, 0});
+    body->SetTransform(b2Vec2(0, 10), 0);
+    runner.step(1);
+    ASSERT_TRUE(world->isRunning());
+    ASSERT_EQ(marble.getExpression()->getPosition(), Vec2(0, 320));
+    ASSERT_FALSE(std::signbit(marble.getExpression()->getPosition().x));
+    body->SetTransform(b2Vec2(-0.0f, 10), 0);
+    body->SetAwake(false);  // a step would add 0 and make it +0
+    for (int frame = 0; frame < 2; ++frame) runner.step(1);
+    ASSERT_TRUE(std::signbit(body->GetPosition().x)) << "the body still sits at -0";
+    EXPECT_FALSE(std::signbit(marble.getExpression()->getPosition().x));
+    body->SetTransform(b2Vec2(1, 10), 0);
+    runner.step(1);
+    ASSERT_TRUE(world->isRunning());
+    EXPECT_EQ(marble.getExpression()->getPosition(), Vec2(32, 320));
+    EXPECT_EQ(marble.getShadow()->getPosition(), Vec2(37, 315));
 }
 
 TEST_F(WorldTest, TouchesAreIgnoredWhileBusy) {
