@@ -333,18 +333,22 @@ void ParticleSystem::update(float dt) {
         if (c.duration >= 0 && elapsed_ > c.duration) stopSystem();
     }
 
+    // Both choices are made once per frame, not once per particle.
+    const bool turns = c.rotationIsDir;
     switch (c.motion) {
         case Motion::Radius:
-            advanceAll<Motion::Radius>(dt);
+            advanceAll<Motion::Radius, false>(dt);
             break;
         case Motion::Gravity:
-            advanceAll<Motion::Gravity>(dt);
+            turns ? advanceAll<Motion::Gravity, true>(dt) : advanceAll<Motion::Gravity, false>(dt);
             break;
         case Motion::RadialOnly:
-            advanceAll<Motion::RadialOnly>(dt);
+            turns ? advanceAll<Motion::RadialOnly, true>(dt)
+                  : advanceAll<Motion::RadialOnly, false>(dt);
             break;
         case Motion::GravityOnly:
-            advanceAll<Motion::GravityOnly>(dt);
+            turns ? advanceAll<Motion::GravityOnly, true>(dt)
+                  : advanceAll<Motion::GravityOnly, false>(dt);
             break;
     }
 
@@ -398,7 +402,7 @@ void ParticleSystem::emit(const AffineTransform& toWorld) {
     particles_.push_back(p);
 }
 
-template <ParticleSystem::Motion kMotion>
+template <ParticleSystem::Motion kMotion, bool kTurnsWithVelocity>
 void ParticleSystem::advanceAll(float dt) {
     const Config& c = *config_;
     auto everyTerm = [&c](const Particle& p) {
@@ -443,12 +447,12 @@ void ParticleSystem::advanceAll(float dt) {
             }
             p.velocity += acceleration * dt;
             p.offset += p.velocity * dt;
-            if (c.rotationIsDir)
+            if constexpr (kTurnsWithVelocity)
                 p.rotation = -radiansToDegrees(std::atan2(p.velocity.y, p.velocity.x));
         }
         p.color = fadeClamped(p.color, p.colorPerSecond, dt);
         p.size = std::max(0.0f, p.size + p.sizePerSecond * dt);
-        if (kMotion == Motion::Radius || !c.rotationIsDir) p.rotation += p.rotationPerSecond * dt;
+        if constexpr (!kTurnsWithVelocity) p.rotation += p.rotationPerSecond * dt;
         ++i;
     }
     particles_.resize(count);

@@ -49,7 +49,8 @@ private:
     enum class Motion : uint8_t;
     void emit(const AffineTransform& toWorld);
     /// Ages, moves and fades every particle; the ones whose life ran out are dropped.
-    template <Motion kMotion>
+    /// Radius-mode particles never turn with their velocity (kTurnsWithVelocity false).
+    template <Motion kMotion, bool kTurnsWithVelocity>
     void advanceAll(float dt);
 
     std::unique_ptr<Config> config_;

@@ -146,6 +146,34 @@ TEST(ParticleSystem, LeavingOutZeroAccelerationsDrawsTheSameParticles) {
     }
 }
 
+// rotationIsDir turns each particle along its velocity (here straight up) in place of its own
+// spin; without it the particle keeps its start rotation (here none).
+TEST(ParticleSystem, ParticlesTurnAlongTheirVelocityOnlyWhenAsked) {
+    for (bool turns : {true, false}) {
+        SCOPED_TRACE(turns ? "rotationIsDir" : "own rotation");
+        const engine::ValueMap description{{"maxParticles", 4},
+                                           {"duration", -1},
+                                           {"particleLifespan", 2},
+                                           {"angle", 90},
+                                           {"speed", 50},
+                                           {"radialAcceleration", -10},
+                                           {"startParticleSize", 20},
+                                           {"startColorAlpha", 1},
+                                           {"rotationIsDir", turns ? 1 : 0}};
+        const std::vector<engine::Vertex> drawn = drawnFrames(description, 60);
+        ASSERT_GE(drawn.size(), 4u);
+        // The first corner to the second is the quad's own x axis.
+        const engine::Vec2 edge = drawn[1].position - drawn[0].position;
+        if (turns) {
+            EXPECT_NEAR(edge.x, 0, 1e-3f);
+            EXPECT_GT(edge.y, 19);
+        } else {
+            EXPECT_GT(edge.x, 19);
+            EXPECT_NEAR(edge.y, 0, 1e-3f);
+        }
+    }
+}
+
 // The fade works on four channels at once; each must come out as the plain sum and std::clamp
 // give it, to the bit, including the values a clamp can order either way (NaN, -0, the bounds).
 TEST(ParticleSystem, FadeClampsEveryChannelAsStdClampDoes) {
