@@ -554,9 +554,11 @@ Vec2 Physics_VorpelinWorld::keepOnBoundary(Vec2 candidate) const {
 
 Vec2 Physics_VorpelinWorld::clampIntoBoard(Vec2 candidate) const {
     const float s = getScale();
+    // std::clamp's tests, on values rather than references: the camera asks every frame.
     auto clampAxis = [](float value, float extent, float window) {
-        float low = window - extent;
-        return low >= 0 ? 0.0f : std::clamp(value, low, 0.0f);
+        const float low = window - extent;
+        if (low >= 0) return 0.0f;
+        return value < low ? low : 0.0f < value ? 0.0f : value;
     };
     return {clampAxis(candidate.x, boardExtent_.width * s, kWindow.width),
             clampAxis(candidate.y, boardExtent_.height * s, kWindow.height)};
