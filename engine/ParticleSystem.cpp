@@ -14,6 +14,10 @@
 #include "engine/Log.h"
 #include "engine/TextureCache.h"
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 namespace engine {
 
 namespace {
@@ -22,6 +26,41 @@ constexpr int kGlOne = 1;
 
 float clamp01(float v) {
     return std::clamp(v, 0.0f, 1.0f);
+}
+
+// One step of a particle with only a radial acceleration and gravity: direction = offset /
+// |offset|, velocity += (direction x radial + gravity) x dt, offset += velocity x dt. False,
+// with nothing changed, when |offset| is infinite: the direction would be NaN, which the left-out
+// tangential term would have carried.
+bool moveRadially(Vec2& offset, Vec2& velocity, float radialAcceleration, Vec2 gravity, float dt) {
+#if defined(__SSE__)
+    // x and y side by side in the two low lanes, with the same operations as the plain code.
+    auto load = [](const Vec2& v) {
+        return _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&v));
+    };
+    const __m128 place = load(offset);
+    const __m128 squares = _mm_mul_ps(place, place);
+    const __m128 distance =
+        _mm_sqrt_ss(_mm_add_ss(squares, _mm_shuffle_ps(squares, squares, _MM_SHUFFLE(1, 1, 1, 1))));
+    const float length = _mm_cvtss_f32(distance);
+    if (!(length < std::numeric_limits<float>::infinity())) return false;
+    __m128 direction = _mm_setzero_ps();
+    if (length > 0) direction = _mm_div_ps(place, _mm_shuffle_ps(distance, distance, 0));
+    const __m128 step = _mm_set1_ps(dt);
+    const __m128 acceleration =
+        _mm_add_ps(_mm_mul_ps(direction, _mm_set1_ps(radialAcceleration)), load(gravity));
+    const __m128 speed = _mm_add_ps(load(velocity), _mm_mul_ps(acceleration, step));
+    _mm_storel_pi(reinterpret_cast<__m64*>(&velocity), speed);
+    _mm_storel_pi(reinterpret_cast<__m64*>(&offset), _mm_add_ps(place, _mm_mul_ps(speed, step)));
+#else
+    const float length = offset.length();
+    if (!(length < std::numeric_limits<float>::infinity())) return false;
+    Vec2 direction;
+    if (length > 0) direction = offset / length;
+    velocity += (direction * radialAcceleration + gravity) * dt;
+    offset += velocity * dt;
+#endif
+    return true;
 }
 
 bool isFiniteAndNotMinusZero(float v) {
@@ -428,25 +467,21 @@ void ParticleSystem::advanceAll(float dt) {
             // Radius-mode particles start opposite their angle, as the particle tools preview them.
             p.offset = Vec2(-std::cos(p.angle), -std::sin(p.angle)) * p.radius;
         } else {
+            bool moved = false;
             Vec2 acceleration;
             if constexpr (kMotion == Motion::Gravity) {
                 acceleration = everyTerm(p);
             } else if constexpr (kMotion == Motion::RadialOnly) {
-                // An infinite offset makes the direction NaN, which the zero term would carry.
-                const float distance = p.offset.length();
-                if (distance < std::numeric_limits<float>::infinity()) {
-                    Vec2 radial;
-                    if (distance > 0) radial = p.offset / distance;
-                    acceleration = radial * p.radialAcceleration + c.gravity;
-                } else {
-                    acceleration = everyTerm(p);
-                }
+                moved = moveRadially(p.offset, p.velocity, p.radialAcceleration, c.gravity, dt);
+                if (!moved) acceleration = everyTerm(p);
             } else {
                 const bool finite = std::isfinite(p.offset.x) && std::isfinite(p.offset.y);
                 acceleration = finite ? c.gravity : everyTerm(p);
             }
-            p.velocity += acceleration * dt;
-            p.offset += p.velocity * dt;
+            if (!moved) {
+                p.velocity += acceleration * dt;
+                p.offset += p.velocity * dt;
+            }
             if constexpr (kTurnsWithVelocity)
                 p.rotation = -radiansToDegrees(std::atan2(p.velocity.y, p.velocity.x));
         }
