@@ -484,17 +484,21 @@ private:
     unsigned rounds_ = 0;
 };
 
+// Of one timed action (the spinners and looping animations), the repeat steps it directly; the
+// two kinds are separate classes so that neither asks which it is on every step.
+template <bool kOneTimedAction>
 class RepeatForever final : public Action {
 public:
     explicit RepeatForever(FiniteActionPtr inner)
-        : inner_(std::move(inner)), interval_(dynamic_cast<IntervalAction*>(inner_.get())) {}
+        : inner_(std::move(inner)),
+          interval_(kOneTimedAction ? dynamic_cast<IntervalAction*>(inner_.get()) : nullptr) {}
 
     void startWithTarget(Node* target) override {
         Action::startWithTarget(target);
         inner_->startWithTarget(target);
     }
     float step(float dt) override {
-        if (interval_) {
+        if constexpr (kOneTimedAction) {
             interval_->stepRepeating(dt, *this);
             return 0;
         }
@@ -649,7 +653,9 @@ ActionPtr repeatForever(FiniteActionPtr inner) {
         logWarning("repeatForever: nothing to repeat");
         return nullptr;
     }
-    return make<RepeatForever>(std::move(inner));
+    if (dynamic_cast<IntervalAction*>(inner.get()))
+        return make<RepeatForever<true>>(std::move(inner));
+    return make<RepeatForever<false>>(std::move(inner));
 }
 
 float easeBackInCurve(float t) {
