@@ -63,6 +63,27 @@ bool moveRadially(Vec2& offset, Vec2& velocity, float radialAcceleration, Vec2 g
     return true;
 }
 
+// A particle's size and rotation side by side, so that a step grows and turns it in one go.
+struct Shape {
+    float size = 0, rotation = 0;
+};
+
+// size = max(0, size + sizePerSecond x dt), rotation += rotationPerSecond x dt.
+void growAndTurn(Shape& shape, const Shape& perSecond, float dt) {
+#if defined(__SSE__)
+    static_assert(sizeof(Shape) == sizeof(__m64));
+    auto load = [](const Shape& pair) {
+        return _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&pair));
+    };
+    const __m128 moved = _mm_add_ps(load(shape), _mm_mul_ps(load(perSecond), _mm_set1_ps(dt)));
+    // maxss(v, 0) is std::max(0, v): v when 0 < v, else 0; the rotation lane passes through.
+    _mm_storel_pi(reinterpret_cast<__m64*>(&shape), _mm_max_ss(moved, _mm_setzero_ps()));
+#else
+    shape.size = std::max(0.0f, shape.size + perSecond.size * dt);
+    shape.rotation += perSecond.rotation * dt;
+#endif
+}
+
 bool isFiniteAndNotMinusZero(float v) {
     return std::isfinite(v) && !(v == 0 && std::signbit(v));
 }
@@ -256,8 +277,7 @@ struct ParticleSystem::Particle {
     float radius = 0;
     float radiusPerSecond = 0;
     Color4F color, colorPerSecond;
-    float size = 0, sizePerSecond = 0;
-    float rotation = 0, rotationPerSecond = 0;
+    Shape shape, shapePerSecond;
     float timeToLive = 0;
 };
 
@@ -417,13 +437,15 @@ void ParticleSystem::emit(const AffineTransform& toWorld) {
     const Color4F finish = varyColor(c.finishColor, c.finishColorVariance);
     p.colorPerSecond = (finish - p.color) * (1.0f / life);
 
-    p.size = std::max(0.0f, c.vary(c.startSize, c.startSizeVariance));
-    const float finishSize =
-        c.finishSize < 0 ? p.size : std::max(0.0f, c.vary(c.finishSize, c.finishSizeVariance));
-    p.sizePerSecond = (finishSize - p.size) / life;
+    p.shape.size = std::max(0.0f, c.vary(c.startSize, c.startSizeVariance));
+    const float finishSize = c.finishSize < 0
+                                 ? p.shape.size
+                                 : std::max(0.0f, c.vary(c.finishSize, c.finishSizeVariance));
+    p.shapePerSecond.size = (finishSize - p.shape.size) / life;
 
-    p.rotation = c.vary(c.rotationStart, c.rotationStartVariance);
-    p.rotationPerSecond = (c.vary(c.rotationEnd, c.rotationEndVariance) - p.rotation) / life;
+    p.shape.rotation = c.vary(c.rotationStart, c.rotationStartVariance);
+    p.shapePerSecond.rotation =
+        (c.vary(c.rotationEnd, c.rotationEndVariance) - p.shape.rotation) / life;
 
     const float angle = degreesToRadians(c.vary(c.angle, c.angleVariance));
     if (c.radiusMode) {
@@ -436,7 +458,8 @@ void ParticleSystem::emit(const AffineTransform& toWorld) {
         p.velocity = Vec2(std::cos(angle), std::sin(angle)) * speed;
         p.radialAcceleration = c.vary(c.radialAcceleration, c.radialAccelVariance);
         p.tangentialAcceleration = c.vary(c.tangentialAcceleration, c.tangentialAccelVariance);
-        if (c.rotationIsDir) p.rotation = -radiansToDegrees(std::atan2(p.velocity.y, p.velocity.x));
+        if (c.rotationIsDir)
+            p.shape.rotation = -radiansToDegrees(std::atan2(p.velocity.y, p.velocity.x));
     }
     particles_.push_back(p);
 }
@@ -483,11 +506,14 @@ void ParticleSystem::advanceAll(float dt) {
                 p.offset += p.velocity * dt;
             }
             if constexpr (kTurnsWithVelocity)
-                p.rotation = -radiansToDegrees(std::atan2(p.velocity.y, p.velocity.x));
+                p.shape.rotation = -radiansToDegrees(std::atan2(p.velocity.y, p.velocity.x));
         }
         p.color = fadeClamped(p.color, p.colorPerSecond, dt);
-        p.size = std::max(0.0f, p.size + p.sizePerSecond * dt);
-        if constexpr (!kTurnsWithVelocity) p.rotation += p.rotationPerSecond * dt;
+        if constexpr (kTurnsWithVelocity) {
+            p.shape.size = std::max(0.0f, p.shape.size + p.shapePerSecond.size * dt);
+        } else {
+            growAndTurn(p.shape, p.shapePerSecond, dt);
+        }
         ++i;
     }
     particles_.resize(count);
@@ -506,8 +532,8 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& toWorld, ui
     static constexpr Vec2 kUv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
     for (const Particle& p : particles_) {
         const Vec2 centre = p.origin + p.offset;
-        const float half = p.size * worldScale * 0.5f;
-        const float radians = degreesToRadians(-p.rotation);
+        const float half = p.shape.size * worldScale * 0.5f;
+        const float radians = degreesToRadians(-p.shape.rotation);
         const float cosine = std::cos(radians) * half;
         const float sine = std::sin(radians) * half;
         const Color4B tint{uint8_t(std::lround(p.color.r * float(color.r))),

@@ -147,8 +147,10 @@ TEST(ParticleSystem, LeavingOutZeroAccelerationsDrawsTheSameParticles) {
 }
 
 // rotationIsDir turns each particle along its velocity (here straight up) in place of its own
-// spin; without it the particle keeps its start rotation (here none).
-TEST(ParticleSystem, ParticlesTurnAlongTheirVelocityOnlyWhenAsked) {
+// spin; without it the particle spins from 0 to 90 degrees clockwise over its life. Either way
+// it grows from 20 to 60 points. The one particle is born in frame 30 (the emission counter,
+// summed in floats, passes half a second there) and is drawn after 16 steps.
+TEST(ParticleSystem, ParticlesSpinAndGrowOrTurnAlongTheirVelocity) {
     for (bool turns : {true, false}) {
         SCOPED_TRACE(turns ? "rotationIsDir" : "own rotation");
         const engine::ValueMap description{{"maxParticles", 4},
@@ -158,19 +160,19 @@ TEST(ParticleSystem, ParticlesTurnAlongTheirVelocityOnlyWhenAsked) {
                                            {"speed", 50},
                                            {"radialAcceleration", -10},
                                            {"startParticleSize", 20},
+                                           {"finishParticleSize", 60},
+                                           {"rotationEnd", 90},
                                            {"startColorAlpha", 1},
                                            {"rotationIsDir", turns ? 1 : 0}};
-        const std::vector<engine::Vertex> drawn = drawnFrames(description, 60);
+        const std::vector<engine::Vertex> drawn = drawnFrames(description, 45);
         ASSERT_GE(drawn.size(), 4u);
-        // The first corner to the second is the quad's own x axis.
-        const engine::Vec2 edge = drawn[1].position - drawn[0].position;
-        if (turns) {
-            EXPECT_NEAR(edge.x, 0, 1e-3f);
-            EXPECT_GT(edge.y, 19);
-        } else {
-            EXPECT_GT(edge.x, 19);
-            EXPECT_NEAR(edge.y, 0, 1e-3f);
-        }
+        // The last particle drawn: its first corner to its second is the quad's own x axis.
+        const engine::Vertex* quad = drawn.data() + drawn.size() - 4;
+        const engine::Vec2 edge = quad[1].position - quad[0].position;
+        const float age = 16.0f / 60;
+        EXPECT_NEAR(std::hypot(edge.x, edge.y), 20 + 40 / 2.0f * age, 0.01f);
+        const float degrees = engine::radiansToDegrees(std::atan2(edge.y, edge.x));
+        EXPECT_NEAR(degrees, turns ? 90 : -90 / 2.0f * age, 0.01f);
     }
 }
 
