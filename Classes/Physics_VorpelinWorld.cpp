@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <typeinfo>
 
 #include "Entity_UserData.h"
@@ -26,6 +24,7 @@
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Log.h"
+#include "engine/SameBits.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/TextureCache.h"
 
@@ -68,14 +67,6 @@ std::string stageFolderOfCurrentLevel() {
 bool isSurfaceTag(FixtureTag tag) {
     return tag == FixtureTag::Water || tag == FixtureTag::Crack || tag == FixtureTag::Grass ||
            tag == FixtureTag::SpeedPad;
-}
-
-// Unlike ==, tells 0 from -0.
-bool sameBits(float a, float b) {
-    uint32_t x, y;
-    std::memcpy(&x, &a, sizeof x);
-    std::memcpy(&y, &b, sizeof y);
-    return x == y;
 }
 
 void moveNodeTo(engine::Node& node, engine::Node& newParent, int z) {
@@ -593,7 +584,7 @@ Vec2 Physics_VorpelinWorld::centredOn(Vec2 point) const {
 void Physics_VorpelinWorld::followWithCamera(Vec2 point) {
     const Vec2 target = centredOn(point);
     const Vec2 now = getPosition();
-    if (!sameBits(target.x, now.x) || !sameBits(target.y, now.y)) setPosition(target);
+    if (!engine::sameBits(target, now)) setPosition(target);
 }
 
 void Physics_VorpelinWorld::setCenter(Vec2 point, bool animated, std::function<void()> callback) {

@@ -66,7 +66,7 @@ void Vorpelin::setSimulationBody(b2Body* body) {
 void Vorpelin::placeExpressionAndShadow() {
     placedBody_ = getB2Body();
     if (placedBody_) {
-        placedAt_ = {placedBody_->GetPosition().x, placedBody_->GetPosition().y};
+        placedAt_ = placedBody_->GetPosition();
         placedRatio_ = getPTMRatio();
     }
     engine::Vec2 p = getPosition();

@@ -1,8 +1,6 @@
 #pragma once
 #include <box2d/b2_body.h>
 
-#include <cstdint>
-#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "engine/PhysicsSprite.h"
+#include "engine/SameBits.h"
 
 class b2Fixture;
 class VorpelinShadow;
@@ -46,9 +45,7 @@ public:
         b2Body* body = getB2Body();
         if (!body) return true;
         const b2Vec2 v = body->GetLinearVelocity();
-        uint64_t bits;
-        std::memcpy(&bits, &v, sizeof bits);
-        if (bits == 0) {
+        if (engine::sameBits(v, b2Vec2(0, 0))) {
             // Resting (+0, +0): braking would only clear the spin, and the answer is yes.
             if (body->GetType() != b2_staticBody) body->SetAngularVelocity(0);
             return true;
@@ -104,11 +101,7 @@ protected:
     void placeExpressionAndShadow();
     // As == on both coordinates; the same bits, the usual case, take one compare.
     bool isPlacedAt(const b2Vec2& at) const {
-        static_assert(sizeof(at) == sizeof(uint64_t) && sizeof(placedAt_) == sizeof(uint64_t));
-        uint64_t now, then;
-        std::memcpy(&now, &at, sizeof now);
-        std::memcpy(&then, &placedAt_, sizeof then);
-        return now == then || (at.x == placedAt_.x && at.y == placedAt_.y);
+        return engine::sameBits(at, placedAt_) || (at.x == placedAt_.x && at.y == placedAt_.y);
     }
 
     // Plays frames (all under "expression/") on the expression sprite, forever or once
@@ -136,7 +129,7 @@ private:
     b2Body* simulationBody_ = nullptr;
     // The body position the shadow and the expression were last put at (no body: not kept).
     const b2Body* placedBody_ = nullptr;
-    engine::Vec2 placedAt_;
+    b2Vec2 placedAt_{0, 0};
     float placedRatio_ = 0;
     int type_ = 1;
 };

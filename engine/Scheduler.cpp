@@ -346,7 +346,8 @@ void Scheduler::runActions(float dt, size_t count) {
     for (; i < count; ++i) runAction(i, dt, stepTime);
 }
 
-// Keeps the order of both the live and the dead; returns where the first live entry moved.
+// Keeps the order of both the live and the dead; returns the index of the first entry that moved
+// (the entries before it keep their places).
 template <typename Entry, typename IsDead>
 static size_t moveDeadInto(std::vector<Entry>& live, std::vector<Entry>& graveyard, IsDead isDead) {
     auto firstDead = std::find_if(live.begin(), live.end(), isDead);
