@@ -7,6 +7,8 @@
 #include <initializer_list>
 #include <optional>
 #include <sstream>
+#include <unordered_map>
+#include <vector>
 
 #include <tinyxml2.h>
 
@@ -80,9 +82,62 @@ struct CachedFont {
     std::shared_ptr<const BMFont> font;
 };
 
-std::map<std::string, CachedFont>& fontCache() {
-    static std::map<std::string, CachedFont> cache;
+using FontCache = std::map<std::string, CachedFont>;
+
+FontCache& fontCache() {
+    static FontCache cache;
     return cache;
+}
+
+// Where a font name was last found, and its font. Every collected gem makes a label, and walking
+// the search path for it cost more than the rest of the label. The walk would give the same path
+// while the search path is the same, no earlier folder holds the name and the file is still
+// there; the file's time then decides as before.
+struct FoundFont {
+    std::vector<std::filesystem::path> searchPaths;
+    size_t folder = 0;  // the search-path entry that held it
+    std::filesystem::path path;
+    FontCache::iterator cached;
+};
+
+std::unordered_map<std::string, FoundFont>& foundFonts() {
+    static std::unordered_map<std::string, FoundFont> found;
+    return found;
+}
+
+bool sameFolders(const std::vector<std::filesystem::path>& a,
+                 const std::vector<std::filesystem::path>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const auto& x, const auto& y) { return x.native() == y.native(); });
+}
+
+// The font load() would hand out again without reading anything, or null.
+std::shared_ptr<const BMFont> fontFoundBefore(const FileUtils& files, const std::string& name) {
+    auto& found = foundFonts();
+    auto it = found.find(name);
+    if (it == found.end()) return nullptr;
+    const FoundFont& was = it->second;
+    if (!sameFolders(was.searchPaths, files.searchPaths())) return nullptr;
+    std::error_code ignored;
+    for (size_t i = 0; i < was.folder; ++i) {
+        if (std::filesystem::is_regular_file(was.searchPaths[i] / name, ignored)) return nullptr;
+    }
+    if (!std::filesystem::is_regular_file(was.path, ignored)) return nullptr;
+    if (std::filesystem::last_write_time(was.path, ignored) != was.cached->second.modified)
+        return nullptr;
+    return was.cached->second.font;
+}
+
+void rememberFound(const FileUtils& files, const std::string& name,
+                   const std::filesystem::path& path, FontCache::iterator cached) {
+    if (std::filesystem::path(name).is_absolute()) return;
+    const auto& folders = files.searchPaths();
+    for (size_t i = 0; i < folders.size(); ++i) {
+        if ((folders[i] / name).native() == path.native()) {
+            foundFonts()[name] = {folders, i, path, cached};
+            return;
+        }
+    }
 }
 
 }  // namespace
@@ -321,6 +376,7 @@ float BMFont::kerning(char32_t first, char32_t second) const {
 
 std::shared_ptr<const BMFont> BMFont::load(const std::string& fntFile) {
     Director& director = Director::instance();
+    if (auto font = fontFoundBefore(director.fileUtils(), fntFile)) return font;
     auto path = director.fileUtils().fullPathFor(fntFile);
     if (!path) {
         logError("bitmap font '%s' not found", fntFile.c_str());
@@ -331,6 +387,7 @@ std::shared_ptr<const BMFont> BMFont::load(const std::string& fntFile) {
     auto& cache = fontCache();
     if (auto it = cache.find(path->string());
         it != cache.end() && it->second.modified == modified) {
+        rememberFound(director.fileUtils(), fntFile, *path, it);
         return it->second.font;
     }
     std::string error;
@@ -347,11 +404,13 @@ std::shared_ptr<const BMFont> BMFont::load(const std::string& fntFile) {
             logError("bitmap font '%s': page '%s' missing", fntFile.c_str(), page.c_str());
         font->pages.push_back(std::move(texture));
     }
-    cache[path->string()] = {modified, font};
+    auto cached = cache.insert_or_assign(path->string(), CachedFont{modified, font}).first;
+    rememberFound(director.fileUtils(), fntFile, *path, cached);
     return font;
 }
 
 void purgeBMFontCache() {
+    foundFonts().clear();
     fontCache().clear();
 }
 
