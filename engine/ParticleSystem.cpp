@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <limits>
 #include <random>
 
 #include "engine/Color4F.h"
@@ -13,10 +12,6 @@
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/TextureCache.h"
-
-#if defined(__SSE__)
-#include <xmmintrin.h>
-#endif
 
 namespace engine {
 
@@ -26,62 +21,6 @@ constexpr int kGlOne = 1;
 
 float clamp01(float v) {
     return std::clamp(v, 0.0f, 1.0f);
-}
-
-// One step of a particle with only a radial acceleration and gravity: direction = offset /
-// |offset|, velocity += (direction x radial + gravity) x dt, offset += velocity x dt. False,
-// with nothing changed, when |offset| is infinite: the direction would be NaN, which the left-out
-// tangential term would have carried.
-bool moveRadially(Vec2& offset, Vec2& velocity, float radialAcceleration, Vec2 gravity, float dt) {
-#if defined(__SSE__)
-    // x and y side by side in the two low lanes, with the same operations as the plain code.
-    auto load = [](const Vec2& v) {
-        return _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&v));
-    };
-    const __m128 place = load(offset);
-    const __m128 squares = _mm_mul_ps(place, place);
-    const __m128 distance =
-        _mm_sqrt_ss(_mm_add_ss(squares, _mm_shuffle_ps(squares, squares, _MM_SHUFFLE(1, 1, 1, 1))));
-    const float length = _mm_cvtss_f32(distance);
-    if (!(length < std::numeric_limits<float>::infinity())) return false;
-    __m128 direction = _mm_setzero_ps();
-    if (length > 0) direction = _mm_div_ps(place, _mm_shuffle_ps(distance, distance, 0));
-    const __m128 step = _mm_set1_ps(dt);
-    const __m128 acceleration =
-        _mm_add_ps(_mm_mul_ps(direction, _mm_set1_ps(radialAcceleration)), load(gravity));
-    const __m128 speed = _mm_add_ps(load(velocity), _mm_mul_ps(acceleration, step));
-    _mm_storel_pi(reinterpret_cast<__m64*>(&velocity), speed);
-    _mm_storel_pi(reinterpret_cast<__m64*>(&offset), _mm_add_ps(place, _mm_mul_ps(speed, step)));
-#else
-    const float length = offset.length();
-    if (!(length < std::numeric_limits<float>::infinity())) return false;
-    Vec2 direction;
-    if (length > 0) direction = offset / length;
-    velocity += (direction * radialAcceleration + gravity) * dt;
-    offset += velocity * dt;
-#endif
-    return true;
-}
-
-// A particle's size and rotation side by side, so that a step grows and turns it in one go.
-struct Shape {
-    float size = 0, rotation = 0;
-};
-
-// size = max(0, size + sizePerSecond x dt), rotation += rotationPerSecond x dt.
-void growAndTurn(Shape& shape, const Shape& perSecond, float dt) {
-#if defined(__SSE__)
-    static_assert(sizeof(Shape) == sizeof(__m64));
-    auto load = [](const Shape& pair) {
-        return _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&pair));
-    };
-    const __m128 moved = _mm_add_ps(load(shape), _mm_mul_ps(load(perSecond), _mm_set1_ps(dt)));
-    // maxss(v, 0) is std::max(0, v): v when 0 < v, else 0; the rotation lane passes through.
-    _mm_storel_pi(reinterpret_cast<__m64*>(&shape), _mm_max_ss(moved, _mm_setzero_ps()));
-#else
-    shape.size = std::max(0.0f, shape.size + perSecond.size * dt);
-    shape.rotation += perSecond.rotation * dt;
-#endif
 }
 
 bool isFiniteAndNotMinusZero(float v) {
@@ -151,13 +90,6 @@ ByteBuffer inflateIfCompressed(const ByteBuffer& data) {
 
 }  // namespace
 
-enum class ParticleSystem::Motion : uint8_t {
-    Radius,
-    Gravity,      // every term
-    RadialOnly,   // no tangential acceleration
-    GravityOnly,  // neither radial nor tangential acceleration
-};
-
 struct ParticleSystem::Config {
     explicit Config(const ValueMap& d) : values(&d) {
         maxParticles = std::max(0, number("maxParticles").asInt());
@@ -205,16 +137,16 @@ struct ParticleSystem::Config {
 
     // An acceleration term whose value and variance are both zero is a signed zero for every
     // particle, and a signed zero added before a finite gravity that is not -0 changes nothing
-    // (as long as the particle's direction is finite, which advanceAll checks).
-    Motion motionFor() const {
-        if (radiusMode) return Motion::Radius;
+    // (as long as the particle's direction is finite, which the step checks).
+    ParticleMotion motionFor() const {
+        if (radiusMode) return ParticleMotion::Radius;
         auto alwaysZero = [](float value, float variance) { return value == 0 && variance == 0; };
         if (!isFiniteAndNotMinusZero(gravity.x) || !isFiniteAndNotMinusZero(gravity.y) ||
             !alwaysZero(tangentialAcceleration, tangentialAccelVariance)) {
-            return Motion::Gravity;
+            return ParticleMotion::Gravity;
         }
-        return alwaysZero(radialAcceleration, radialAccelVariance) ? Motion::GravityOnly
-                                                                   : Motion::RadialOnly;
+        return alwaysZero(radialAcceleration, radialAccelVariance) ? ParticleMotion::GravityOnly
+                                                                   : ParticleMotion::RadialOnly;
     }
 
     const Value& number(const std::string& key) const {
@@ -259,26 +191,11 @@ struct ParticleSystem::Config {
 
     float maxRadius = 0, maxRadiusVariance = 0, minRadius = 0;
     float rotatePerSecond = 0, rotatePerSecondVariance = 0;
-    Motion motion = Motion::Gravity;
+    ParticleMotion motion = ParticleMotion::Gravity;
 
     // A fixed seed keeps every run (and every screenshot) the same.
     std::minstd_rand random{20240607u};
     std::uniform_real_distribution<float> spread{-1.0f, 1.0f};
-};
-
-struct ParticleSystem::Particle {
-    Vec2 origin;    // where the emitter was at birth (world points)
-    Vec2 offset;    // position relative to origin
-    Vec2 velocity;  // gravity mode
-    float radialAcceleration = 0;
-    float tangentialAcceleration = 0;
-    float angle = 0;             // radius mode, radians
-    float degreesPerSecond = 0;  // radius mode, radians per second
-    float radius = 0;
-    float radiusPerSecond = 0;
-    Color4F color, colorPerSecond;
-    Shape shape, shapePerSecond;
-    float timeToLive = 0;
 };
 
 std::shared_ptr<ParticleSystem> ParticleSystem::create(const std::string& plistFile) {
@@ -290,10 +207,9 @@ std::shared_ptr<ParticleSystem> ParticleSystem::create(const std::string& plistF
 }
 
 ParticleSystem::ParticleSystem(const ValueMap& description, const std::string& plistFile)
-    : config_(std::make_unique<Config>(description)) {
+    : config_(std::make_unique<Config>(description)), particles_(size_t(config_->maxParticles)) {
     setPosition(config_->sourcePosition);
     setAnchorPoint({0.5f, 0.5f});
-    particles_.reserve(size_t(config_->maxParticles));
     active_ = config_->maxParticles > 0;
     if (active_ && config_->emissionRate() <= 0) {
         logWarning("particle file '%s': particleLifespan %g with variance %g lets no particle live",
@@ -380,36 +296,19 @@ void ParticleSystem::update(float dt) {
     const float rate = c.emissionRate();
     if (active_ && rate > 0) {
         const float interval = 1.0f / rate;
-        if (particles_.size() < size_t(c.maxParticles)) emitCounter_ += dt;
-        if (particles_.size() < size_t(c.maxParticles) && emitCounter_ > interval) {
+        if (particles_.size() < particles_.capacity()) emitCounter_ += dt;
+        if (particles_.size() < particles_.capacity() && emitCounter_ > interval) {
             const AffineTransform toWorld = nodeToWorldTransform();
             do {
                 emit(toWorld);
                 emitCounter_ -= interval;
-            } while (particles_.size() < size_t(c.maxParticles) && emitCounter_ > interval);
+            } while (particles_.size() < particles_.capacity() && emitCounter_ > interval);
         }
         elapsed_ += dt;
         if (c.duration >= 0 && elapsed_ > c.duration) stopSystem();
     }
 
-    // Both choices are made once per frame, not once per particle.
-    const bool turns = c.rotationIsDir;
-    switch (c.motion) {
-        case Motion::Radius:
-            advanceAll<Motion::Radius, false>(dt);
-            break;
-        case Motion::Gravity:
-            turns ? advanceAll<Motion::Gravity, true>(dt) : advanceAll<Motion::Gravity, false>(dt);
-            break;
-        case Motion::RadialOnly:
-            turns ? advanceAll<Motion::RadialOnly, true>(dt)
-                  : advanceAll<Motion::RadialOnly, false>(dt);
-            break;
-        case Motion::GravityOnly:
-            turns ? advanceAll<Motion::GravityOnly, true>(dt)
-                  : advanceAll<Motion::GravityOnly, false>(dt);
-            break;
-    }
+    advanceAll(dt);
 
     if (autoRemove_ && !active_ && particles_.empty() && getParent()) {
         auto keepAlive = self();
@@ -418,110 +317,109 @@ void ParticleSystem::update(float dt) {
 }
 
 void ParticleSystem::emit(const AffineTransform& toWorld) {
+    using C = ParticleColumns;
     Config& c = *config_;
-    Particle p;
-    p.timeToLive = std::max(0.0f, c.vary(c.lifespan, c.lifespanVariance));
-    if (p.timeToLive <= 0) return;
-    const float life = p.timeToLive;
+    const float life = std::max(0.0f, c.vary(c.lifespan, c.lifespanVariance));
+    if (life <= 0) return;
+    // Written straight into the next free slot, every field of it.
+    float* const fields = particles_.fieldsOf(particles_.size());
+    auto set = [fields](C::Field field, float value) { fields[field * 4] = value; };
+    set(C::TimeToLive, life);
 
     const Vec2 localStart(c.vary(0, c.sourcePositionVariance.x),
                           c.vary(0, c.sourcePositionVariance.y));
-    p.origin = toWorld.apply({0, 0});
-    p.offset = toWorld.apply(localStart) - p.origin;
+    const Vec2 origin = toWorld.apply({0, 0});
+    const Vec2 offset = toWorld.apply(localStart) - origin;
+    set(C::OriginX, origin.x);
+    set(C::OriginY, origin.y);
+    set(C::OffsetX, offset.x);
+    set(C::OffsetY, offset.y);
 
     auto varyColor = [&](const Color4F& value, const Color4F& variance) {
         return Color4F{clamp01(c.vary(value.r, variance.r)), clamp01(c.vary(value.g, variance.g)),
                        clamp01(c.vary(value.b, variance.b)), clamp01(c.vary(value.a, variance.a))};
     };
-    p.color = varyColor(c.startColor, c.startColorVariance);
+    const Color4F color = varyColor(c.startColor, c.startColorVariance);
     const Color4F finish = varyColor(c.finishColor, c.finishColorVariance);
-    p.colorPerSecond = (finish - p.color) * (1.0f / life);
+    const Color4F colorPerSecond = (finish - color) * (1.0f / life);
+    set(C::Red, color.r);
+    set(C::Green, color.g);
+    set(C::Blue, color.b);
+    set(C::Alpha, color.a);
+    set(C::RedPerSecond, colorPerSecond.r);
+    set(C::GreenPerSecond, colorPerSecond.g);
+    set(C::BluePerSecond, colorPerSecond.b);
+    set(C::AlphaPerSecond, colorPerSecond.a);
 
-    p.shape.size = std::max(0.0f, c.vary(c.startSize, c.startSizeVariance));
-    const float finishSize = c.finishSize < 0
-                                 ? p.shape.size
-                                 : std::max(0.0f, c.vary(c.finishSize, c.finishSizeVariance));
-    p.shapePerSecond.size = (finishSize - p.shape.size) / life;
+    const float size = std::max(0.0f, c.vary(c.startSize, c.startSizeVariance));
+    const float finishSize =
+        c.finishSize < 0 ? size : std::max(0.0f, c.vary(c.finishSize, c.finishSizeVariance));
+    set(C::Size, size);
+    set(C::SizePerSecond, (finishSize - size) / life);
 
-    p.shape.rotation = c.vary(c.rotationStart, c.rotationStartVariance);
-    p.shapePerSecond.rotation =
-        (c.vary(c.rotationEnd, c.rotationEndVariance) - p.shape.rotation) / life;
+    float rotation = c.vary(c.rotationStart, c.rotationStartVariance);
+    set(C::RotationPerSecond, (c.vary(c.rotationEnd, c.rotationEndVariance) - rotation) / life);
 
     const float angle = degreesToRadians(c.vary(c.angle, c.angleVariance));
     if (c.radiusMode) {
-        p.radius = c.vary(c.maxRadius, c.maxRadiusVariance);
-        p.radiusPerSecond = (c.minRadius - p.radius) / life;
-        p.angle = angle;
-        p.degreesPerSecond = degreesToRadians(c.vary(c.rotatePerSecond, c.rotatePerSecondVariance));
+        const float radius = c.vary(c.maxRadius, c.maxRadiusVariance);
+        set(C::Radius, radius);
+        set(C::RadiusPerSecond, (c.minRadius - radius) / life);
+        set(C::Angle, angle);
+        set(C::AnglePerSecond,
+            degreesToRadians(c.vary(c.rotatePerSecond, c.rotatePerSecondVariance)));
+        for (C::Field unused :
+             {C::VelocityX, C::VelocityY, C::RadialAcceleration, C::TangentialAcceleration})
+            set(unused, 0);
     } else {
         const float speed = c.vary(c.speed, c.speedVariance);
-        p.velocity = Vec2(std::cos(angle), std::sin(angle)) * speed;
-        p.radialAcceleration = c.vary(c.radialAcceleration, c.radialAccelVariance);
-        p.tangentialAcceleration = c.vary(c.tangentialAcceleration, c.tangentialAccelVariance);
-        if (c.rotationIsDir)
-            p.shape.rotation = -radiansToDegrees(std::atan2(p.velocity.y, p.velocity.x));
+        const Vec2 velocity = Vec2(std::cos(angle), std::sin(angle)) * speed;
+        set(C::VelocityX, velocity.x);
+        set(C::VelocityY, velocity.y);
+        set(C::RadialAcceleration, c.vary(c.radialAcceleration, c.radialAccelVariance));
+        set(C::TangentialAcceleration, c.vary(c.tangentialAcceleration, c.tangentialAccelVariance));
+        if (c.rotationIsDir) rotation = -radiansToDegrees(std::atan2(velocity.y, velocity.x));
+        for (C::Field unused : {C::Radius, C::RadiusPerSecond, C::Angle, C::AnglePerSecond})
+            set(unused, 0);
     }
-    particles_.push_back(p);
+    set(C::Rotation, rotation);
+    particles_.add();
 }
 
-template <ParticleSystem::Motion kMotion, bool kTurnsWithVelocity>
 void ParticleSystem::advanceAll(float dt) {
     const Config& c = *config_;
-    auto everyTerm = [&c](const Particle& p) {
-        Vec2 radial;
-        const float distance = p.offset.length();
-        if (distance > 0) radial = p.offset / distance;
-        const Vec2 tangential(-radial.y, radial.x);
-        return radial * p.radialAcceleration + tangential * p.tangentialAcceleration + c.gravity;
-    };
-    // A particle that dies takes the last one's place, as pop_back would leave them.
-    Particle* const particles = particles_.data();
-    size_t count = particles_.size();
-    for (size_t i = 0; i < count;) {
-        Particle& p = particles[i];
-        p.timeToLive -= dt;
-        if (p.timeToLive <= 0) {
-            p = particles[--count];
-            continue;
-        }
-        if constexpr (kMotion == Motion::Radius) {
-            p.angle += p.degreesPerSecond * dt;
-            p.radius += p.radiusPerSecond * dt;
-            // Radius-mode particles start opposite their angle, as the particle tools preview them.
-            p.offset = Vec2(-std::cos(p.angle), -std::sin(p.angle)) * p.radius;
-        } else {
-            bool moved = false;
-            Vec2 acceleration;
-            if constexpr (kMotion == Motion::Gravity) {
-                acceleration = everyTerm(p);
-            } else if constexpr (kMotion == Motion::RadialOnly) {
-                moved = moveRadially(p.offset, p.velocity, p.radialAcceleration, c.gravity, dt);
-                if (!moved) acceleration = everyTerm(p);
-            } else {
-                const bool finite = std::isfinite(p.offset.x) && std::isfinite(p.offset.y);
-                acceleration = finite ? c.gravity : everyTerm(p);
-            }
-            if (!moved) {
-                p.velocity += acceleration * dt;
-                p.offset += p.velocity * dt;
-            }
-            if constexpr (kTurnsWithVelocity)
-                p.shape.rotation = -radiansToDegrees(std::atan2(p.velocity.y, p.velocity.x));
-        }
-        p.color = fadeClamped(p.color, p.colorPerSecond, dt);
-        if constexpr (kTurnsWithVelocity) {
-            p.shape.size = std::max(0.0f, p.shape.size + p.shapePerSecond.size * dt);
-        } else {
-            growAndTurn(p.shape, p.shapePerSecond, dt);
-        }
-        ++i;
+    // Both choices are made once per frame, not once per particle. Radius-mode particles never
+    // turn with their velocity.
+    const bool turns = c.rotationIsDir;
+    size_t firstDead = 0;
+    switch (c.motion) {
+        case ParticleMotion::Radius:
+            firstDead = stepParticles<ParticleMotion::Radius, false>(particles_, c.gravity, dt);
+            break;
+        case ParticleMotion::Gravity:
+            firstDead =
+                turns ? stepParticles<ParticleMotion::Gravity, true>(particles_, c.gravity, dt)
+                      : stepParticles<ParticleMotion::Gravity, false>(particles_, c.gravity, dt);
+            break;
+        case ParticleMotion::RadialOnly:
+            firstDead =
+                turns ? stepParticles<ParticleMotion::RadialOnly, true>(particles_, c.gravity, dt)
+                      : stepParticles<ParticleMotion::RadialOnly, false>(particles_, c.gravity, dt);
+            break;
+        case ParticleMotion::GravityOnly:
+            firstDead =
+                turns
+                    ? stepParticles<ParticleMotion::GravityOnly, true>(particles_, c.gravity, dt)
+                    : stepParticles<ParticleMotion::GravityOnly, false>(particles_, c.gravity, dt);
+            break;
     }
-    particles_.resize(count);
+    if (firstDead < particles_.size()) particles_.dropDead(firstDead);
 }
 
 void ParticleSystem::draw(Renderer& renderer, const AffineTransform& toWorld, uint8_t opacity,
                           Color3B color) {
     if (particles_.empty()) return;
+    using Columns = ParticleColumns;
     // Sizes follow the node's world scale; positions are already in world space.
     const float worldScale = std::sqrt(std::abs(toWorld.a * toWorld.d - toWorld.b * toWorld.c));
     std::vector<Vertex> vertices;
@@ -530,16 +428,19 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& toWorld, ui
     indices.reserve(particles_.size() * 6);
     static constexpr Vec2 kCorners[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
     static constexpr Vec2 kUv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
-    for (const Particle& p : particles_) {
-        const Vec2 centre = p.origin + p.offset;
-        const float half = p.shape.size * worldScale * 0.5f;
-        const float radians = degreesToRadians(-p.shape.rotation);
+    const Columns& particles = particles_;
+    for (size_t i = 0; i < particles.size(); ++i) {
+        auto field = [&](Columns::Field f) { return particles.at(f, i); };
+        const Vec2 centre = Vec2(field(Columns::OriginX), field(Columns::OriginY)) +
+                            Vec2(field(Columns::OffsetX), field(Columns::OffsetY));
+        const float half = field(Columns::Size) * worldScale * 0.5f;
+        const float radians = degreesToRadians(-field(Columns::Rotation));
         const float cosine = std::cos(radians) * half;
         const float sine = std::sin(radians) * half;
-        const Color4B tint{uint8_t(std::lround(p.color.r * float(color.r))),
-                           uint8_t(std::lround(p.color.g * float(color.g))),
-                           uint8_t(std::lround(p.color.b * float(color.b))),
-                           uint8_t(std::lround(p.color.a * float(opacity)))};
+        const Color4B tint{uint8_t(std::lround(field(Columns::Red) * float(color.r))),
+                           uint8_t(std::lround(field(Columns::Green) * float(color.g))),
+                           uint8_t(std::lround(field(Columns::Blue) * float(color.b))),
+                           uint8_t(std::lround(field(Columns::Alpha) * float(opacity)))};
         const int base = int(vertices.size());
         for (int k = 0; k < 4; ++k) {
             const Vec2 corner = kCorners[k];

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "engine/Node.h"
+#include "engine/ParticleColumns.h"
 #include "engine/Renderer.h"
 #include "engine/Value.h"
 
@@ -45,16 +45,12 @@ public:
 
 private:
     struct Config;
-    struct Particle;
-    enum class Motion : uint8_t;
     void emit(const AffineTransform& toWorld);
     /// Ages, moves and fades every particle; the ones whose life ran out are dropped.
-    /// Radius-mode particles never turn with their velocity (kTurnsWithVelocity false).
-    template <Motion kMotion, bool kTurnsWithVelocity>
     void advanceAll(float dt);
 
     std::unique_ptr<Config> config_;
-    std::vector<Particle> particles_;
+    ParticleColumns particles_;
     TexturePtr texture_;
     float emitCounter_ = 0;
     float elapsed_ = 0;

@@ -4,14 +4,16 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "ServiceTestSupport.h"
-#include "engine/Color4F.h"
 #include "engine/Director.h"
 #include "engine/Headless.h"
 #include "engine/Layer.h"
+#include "engine/ParticleColumns.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Renderer.h"
 
@@ -176,45 +178,115 @@ TEST(ParticleSystem, ParticlesSpinAndGrowOrTurnAlongTheirVelocity) {
     }
 }
 
-// The fade works on four channels at once; each must come out as the plain sum and std::clamp
-// give it, to the bit, including the values a clamp can order either way (NaN, -0, the bounds).
-TEST(ParticleSystem, FadeClampsEveryChannelAsStdClampDoes) {
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    const float inf = std::numeric_limits<float>::infinity();
+// What a frame's step must keep, field by field: a four-at-once step has to give every field
+// of every particle the bits the plain one-by-one step gives it. The particles get ordinary
+// values with awkward ones sprinkled in (signed zeros, NaN, infinities, denormals, the colour
+// bounds), are born a few at a time so that counts are rarely a multiple of four, and die in
+// the middle of groups.
+TEST(ParticleSystem, FourAtOnceStepsEveryFieldAsTheOneByOneStep) {
+    using engine::ParticleMotion;
+    using Columns = engine::ParticleColumns;
+    using Step = size_t (*)(Columns&, engine::Vec2, float);
     struct Case {
-        float colour, perSecond, dt;
+        const char* name;
+        Step fours, plain;
+        engine::Vec2 gravity;  // finite and not -0 where zero terms are left out
     };
     const Case cases[] = {
-        {0.5f, -0.25f, 1.0f / 60},  // inside
-        {0.01f, -3, 0.02f},         // below 0
-        {0.99f, 3, 0.02f},          // above 1
-        {-0.0f, 0, 0.02f},          // -0 stays -0
-        {-0.0f, -0.0f, 0.02f},     {0, -0.0f, 0.02f},  {1, 0, 0.5f},       {0, 0, 0.5f},
-        {nan, 1, 0.02f},           {0.5f, nan, 0.02f}, {0.5f, inf, 0.02f}, {0.5f, -inf, 0.02f},
-        {inf, -inf, 0.02f},  // NaN from inf - inf
-        {1e-45f, -1e-45f, 1},
+        {"radial only",
+         engine::stepParticles<ParticleMotion::RadialOnly, false>,
+         engine::stepEachParticle<ParticleMotion::RadialOnly, false>,
+         {0, 0}},
+        {"radial only with gravity",
+         engine::stepParticles<ParticleMotion::RadialOnly, false>,
+         engine::stepEachParticle<ParticleMotion::RadialOnly, false>,
+         {15, -60}},
+        {"gravity only",
+         engine::stepParticles<ParticleMotion::GravityOnly, false>,
+         engine::stepEachParticle<ParticleMotion::GravityOnly, false>,
+         {0, -500}},
+        {"every term",
+         engine::stepParticles<ParticleMotion::Gravity, false>,
+         engine::stepEachParticle<ParticleMotion::Gravity, false>,
+         {-0.0f, 20}},
+        {"radius",
+         engine::stepParticles<ParticleMotion::Radius, false>,
+         engine::stepEachParticle<ParticleMotion::Radius, false>,
+         {0, 0}},
+        {"radial only, turning",
+         engine::stepParticles<ParticleMotion::RadialOnly, true>,
+         engine::stepEachParticle<ParticleMotion::RadialOnly, true>,
+         {0, -60}},
+        {"gravity only, turning",
+         engine::stepParticles<ParticleMotion::GravityOnly, true>,
+         engine::stepEachParticle<ParticleMotion::GravityOnly, true>,
+         {0, -60}},
     };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float awkward[] = {0, -0.0f, nan,    -nan,   inf,   -inf,   1e-45f, -1e-45f, 1e-39f,
+                             1, -1,    0.999f, 1.001f, 3e38f, -3e38f, 1e-20f, -2e-38f};
     auto bits = [](float v) {
         uint32_t b;
         std::memcpy(&b, &v, sizeof b);
         return b;
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.colour << " + " << c.perSecond << " x " << c.dt);
-        // One case per channel position, the others holding ordinary values.
-        for (int channel = 0; channel < 4; ++channel) {
-            float colour[4] = {0.2f, 0.4f, 0.6f, 0.8f}, rate[4] = {0.1f, -0.1f, 0.2f, -0.2f};
-            colour[channel] = c.colour;
-            rate[channel] = c.perSecond;
-            const engine::Color4F got =
-                engine::fadeClamped({colour[0], colour[1], colour[2], colour[3]},
-                                    {rate[0], rate[1], rate[2], rate[3]}, c.dt);
-            const float out[4] = {got.r, got.g, got.b, got.a};
-            for (int k = 0; k < 4; ++k) {
-                const float want = std::clamp(colour[k] + rate[k] * c.dt, 0.0f, 1.0f);
-                EXPECT_EQ(bits(out[k]), bits(want)) << "channel " << k;
+        SCOPED_TRACE(c.name);
+        std::minstd_rand random(7);
+        auto uniform = [&](float low, float high) {
+            return std::uniform_real_distribution<float>(low, high)(random);
+        };
+        auto value = [&](Columns::Field field) {
+            if (random() % 12 == 0) return awkward[random() % std::size(awkward)];
+            switch (field) {
+                case Columns::Red:
+                case Columns::Green:
+                case Columns::Blue:
+                case Columns::Alpha:
+                    return uniform(-0.1f, 1.1f);
+                case Columns::TimeToLive:
+                    return uniform(0, 0.6f);
+                default:
+                    return uniform(-300, 300);
+            }
+        };
+        Columns fours(37), plain(37);
+        int deaths = 0;
+        for (int frame = 0; frame < 400; ++frame) {
+            const int born = int(random() % 4);
+            for (int n = 0; n < born && fours.size() < fours.capacity(); ++n) {
+                const size_t i = fours.add();
+                ASSERT_EQ(plain.add(), i);
+                for (int field = 0; field < Columns::kFieldCount; ++field) {
+                    const auto f = Columns::Field(field);
+                    fours.at(f, i) = plain.at(f, i) = value(f);
+                }
+                // Some start on the emitter and standing still, as with no spread and no speed.
+                if (random() % 8 == 0) {
+                    for (auto f : {Columns::OffsetX, Columns::OffsetY, Columns::VelocityX,
+                                   Columns::VelocityY})
+                        fours.at(f, i) = plain.at(f, i) = random() % 2 ? 0.0f : -0.0f;
+                }
+            }
+            const float dt = frame % 50 == 49 ? 0.25f : 1.0f / 60;
+            const size_t before = plain.size();
+            const size_t firstDead = c.plain(plain, c.gravity, dt);
+            ASSERT_EQ(c.fours(fours, c.gravity, dt), firstDead) << "frame " << frame;
+            fours.dropDead(firstDead);
+            plain.dropDead();  // looking at every particle
+            deaths += int(before - plain.size());
+            ASSERT_EQ(fours.size(), plain.size()) << "frame " << frame;
+            for (int field = 0; field < Columns::kFieldCount; ++field) {
+                const auto f = Columns::Field(field);
+                for (size_t i = 0; i < plain.size(); ++i) {
+                    ASSERT_EQ(bits(fours.at(f, i)), bits(plain.at(f, i)))
+                        << "frame " << frame << ", particle " << i << ", field " << field << ": "
+                        << fours.at(f, i) << " vs " << plain.at(f, i);
+                }
             }
         }
+        EXPECT_GT(deaths, 200) << "particles must die throughout";
     }
 }
 
