@@ -543,16 +543,19 @@ Vec2 Physics_VorpelinWorld::keepOnBoundary(Vec2 candidate) const {
     return result;
 }
 
-Vec2 Physics_VorpelinWorld::clampIntoBoard(Vec2 candidate) const {
-    const float s = getScale();
-    // std::clamp's tests, on values rather than references: the camera asks every frame.
-    auto clampAxis = [](float value, float extent, float window) {
-        const float low = window - extent;
-        if (low >= 0) return 0.0f;
-        return value < low ? low : 0.0f < value ? 0.0f : value;
+// As keepOnBoundary(clampIntoBoard(candidate)) with the pull onto the board written out, for the
+// camera, which asks every frame. Per axis: window - extent >= 0 exactly when extent <= window
+// (floats differ by 0 only when equal), and the pulled value is never above 0, so keeping it on
+// the boundary can only centre it or stop it at the far edge.
+Vec2 Physics_VorpelinWorld::boundedView(engine::Size extent, float scale, Vec2 candidate) {
+    auto axis = [](float value, float size, float window) {
+        const float low = window - size;
+        if (size <= window) return low / 2;
+        const float pulled = value < low ? low : 0.0f < value ? 0.0f : value;
+        return pulled + size < window ? low : pulled;
     };
-    return {clampAxis(candidate.x, boardExtent_.width * s, kWindow.width),
-            clampAxis(candidate.y, boardExtent_.height * s, kWindow.height)};
+    return {axis(candidate.x, extent.width * scale, kWindow.width),
+            axis(candidate.y, extent.height * scale, kWindow.height)};
 }
 
 void Physics_VorpelinWorld::setScale(float scale, Vec2 focus) {
@@ -576,7 +579,7 @@ void Physics_VorpelinWorld::setScale(float scale, Vec2 focus) {
 Vec2 Physics_VorpelinWorld::centredOn(Vec2 point) const {
     const Vec2 onScreen = convertToWorldSpace(point);
     const Vec2 centre(kWindow.width / 2, kWindow.height / 2);
-    return keepOnBoundary(clampIntoBoard(getPosition() + (centre - onScreen)));
+    return boundedView(boardExtent_, getScale(), getPosition() + (centre - onScreen));
 }
 
 // Most frames of a shot leave the board where it is (the hero rests, or no step ran): the board

@@ -56,6 +56,9 @@ public:
     void setScale(float scale, engine::Vec2 focus);
     void setCenter(engine::Vec2 point, bool animated, std::function<void()> callback = {});
     engine::Vec2 keepOnBoundary(engine::Vec2 candidate) const;
+    // Where a board of `extent` points at `scale` goes when asked to go to `candidate`: pulled
+    // onto the board so that no band shows, and centred on an axis where it is smaller.
+    static engine::Vec2 boundedView(engine::Size extent, float scale, engine::Vec2 candidate);
     void showDust();
     void hideDust();
     void shockAnimation();
@@ -193,7 +196,6 @@ private:
     void pan(const engine::Touch& touch);
     void takeGem(Gem* gem);
     void onMarbleContact(b2Fixture* marble, b2Fixture* other, bool begin);
-    engine::Vec2 clampIntoBoard(engine::Vec2 candidate) const;
     // Where the board goes to centre `point` (board space) in the window, within its bounds.
     engine::Vec2 centredOn(engine::Vec2 point) const;
     void followWithCamera(engine::Vec2 point);

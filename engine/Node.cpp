@@ -197,6 +197,17 @@ AffineTransform Node::nodeToWorldTransform() const {
 }
 
 const AffineTransform& Node::worldTransform() const {
+    // The usual case, nothing changed up the chain, takes one loop rather than a call per level.
+    for (const Node* n = this;; n = n->parent_) {
+        if ((n->transformStale_ & kWorldStale) || n->followsElsewhere_) break;
+        const Node* up = n->parent_;
+        if (n->world_.parentBuilds != (up ? up->world_.builds : 0)) break;
+        if (!up) return world_.toWorld;
+    }
+    return worldTransformFromRoot();
+}
+
+const AffineTransform& Node::worldTransformFromRoot() const {
     // Built from the root down, in the same order as visit, so that a point converted here lands
     // bit for bit where it is drawn.
     static constexpr AffineTransform kRoot = AffineTransform::identity();

@@ -178,6 +178,7 @@ private:
     void insertChild(std::shared_ptr<Node> child, int z);
     AffineTransform buildParentTransform() const;
     const AffineTransform& worldTransform() const;
+    const AffineTransform& worldTransformFromRoot() const;
     const AffineTransform& rebuildWorldTransform(const AffineTransform& parentToWorld,
                                                  uint64_t parentBuilds) const;
     void detachChild(size_t index, bool cleanup);

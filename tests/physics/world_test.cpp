@@ -1,6 +1,10 @@
 #include <box2d/box2d.h>
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <utility>
 
 #include "BoardFixture.h"
 #include "Gem.h"
@@ -97,6 +101,71 @@ TEST_F(WorldTest, ViewStaysOnTheBoardAndASmallBoardIsCentred) {
     world->setScale(0.5f, {0, 0});
     EXPECT_EQ(world->keepOnBoundary({-100, 90}), Vec2(-100, middle.y));
     EXPECT_EQ(world->keepOnBoundary({50, 90}), Vec2(0, middle.y));
+}
+
+// The camera's bounds in one pass must give the bits of the plain two steps: pull the view onto
+// the board (std::clamp), then keep it on the boundary, centring a board smaller than the
+// window. Signed zeros, NaN, infinities and boards exactly as wide as the window included.
+TEST(BoundedView, GivesTheBitsOfClampThenKeepOnBoundary) {
+    auto plain = [](engine::Size extent, float s, Vec2 candidate) {
+        auto clampAxis = [](float value, float size, float window) {
+            const float low = window - size;
+            return low >= 0 ? 0.0f : std::clamp(value, low, 0.0f);
+        };
+        const float width = extent.width * s, height = extent.height * s;
+        Vec2 c(clampAxis(candidate.x, width, 1024), clampAxis(candidate.y, height, 600));
+        Vec2 result = c;
+        if (width <= 1024) {
+            result.x = (1024 - width) / 2;
+        } else if (c.x > 0) {
+            result.x = 0;
+        } else if (c.x + width < 1024) {
+            result.x = 1024 - width;
+        }
+        if (height <= 600) {
+            result.y = (600 - height) / 2;
+        } else if (c.y + height < 600) {
+            result.y = 600 - height;
+        } else if (c.y > 0) {
+            result.y = 0;
+        }
+        return result;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    const float sizes[] = {0,
+                           -0.0f,
+                           600,
+                           1024,
+                           std::nextafter(1024.0f, 0.0f),
+                           std::nextafter(1024.0f, 2048.0f),
+                           1200,
+                           2048,
+                           3000.3f,
+                           1e30f,
+                           inf,
+                           -inf,
+                           nan,
+                           tiny};
+    const float scales[] = {1, 0.5f, 1.5f, 0.7f};
+    const float values[] = {0,    -0.0f,    tiny,   -tiny, 5,    -5,  -176,
+                            -424, -1976.3f, -1e31f, inf,   -inf, nan, -nan};
+    auto bits = [](Vec2 v) {
+        return std::pair(std::bit_cast<uint32_t>(v.x), std::bit_cast<uint32_t>(v.y));
+    };
+    for (float w : sizes)
+        for (float h : sizes)
+            for (float s : scales)
+                for (float x : values)
+                    for (float y : values) {
+                        const engine::Size extent(w, h);
+                        const Vec2 candidate(x, y);
+                        ASSERT_EQ(bits(Physics_VorpelinWorld::boundedView(extent, s, candidate)),
+                                  bits(plain(extent, s, candidate)))
+                            << "extent " << w << " x " << h << ", scale " << s << ", asked " << x
+                            << ", " << y;
+                    }
 }
 
 TEST_F(WorldTest, ShootingGuideNeedsAnArrowAndEveryBuildSpendsOne) {
