@@ -16,16 +16,22 @@ ParticleColumns::ParticleColumns(size_t capacity)
     : data_((capacity + 3) / 4 * kGroupFloats), capacity_(capacity) {}
 
 void ParticleColumns::dropDead(size_t from) {
+    // Walks lane by lane, group by group: cheaper than working out each index's place.
+    float* group = this->group(from / 4);
+    size_t lane = from % 4;
     for (size_t i = from; i < size_;) {
-        if (!(at(TimeToLive, i) <= 0)) {
+        float* const fields = group + lane;
+        if (!(fields[TimeToLive * 4] <= 0)) {
             ++i;
+            if (++lane == 4) {
+                lane = 0;
+                group += kGroupFloats;
+            }
             continue;
         }
-        --size_;
-        float* const to = fieldsOf(i);
-        const float* const last = fieldsOf(size_);
+        const float* const last = fieldsOf(--size_);
 #pragma GCC unroll 32
-        for (int field = 0; field < kFieldCount; ++field) to[field * 4] = last[field * 4];
+        for (int field = 0; field < kFieldCount; ++field) fields[field * 4] = last[field * 4];
     }
 }
 
@@ -114,10 +120,13 @@ bool ageOne(const Lane& p, float dt) {
 
 // Lane-wise SSE operations round exactly as the scalar ones; nothing here is contracted or
 // reordered, so each lane follows the plain code step by step.
+// A group's fields are 16-byte aligned (a group is 25 x 16 bytes from the start of memory that
+// operator new aligns), so loads can go straight into the arithmetic.
+static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= 16 && Columns::kGroupFloats * 4 % 16 == 0);
 struct Group {
     float* group;
-    __m128 load(Columns::Field field) const { return _mm_loadu_ps(group + field * 4); }
-    void store(Columns::Field field, __m128 v) const { _mm_storeu_ps(group + field * 4, v); }
+    __m128 load(Columns::Field field) const { return _mm_load_ps(group + field * 4); }
+    void store(Columns::Field field, __m128 v) const { _mm_store_ps(group + field * 4, v); }
 };
 
 // What every group's step reads, in registers for the whole frame.
@@ -234,15 +243,20 @@ size_t stepEachParticle(ParticleColumns& particles, Vec2 gravity, float dt) {
 template <ParticleMotion kMotion, bool kTurnsWithVelocity>
 size_t stepParticles(ParticleColumns& particles, Vec2 gravity, float dt) {
 #if defined(__SSE__)
-    const size_t count = particles.size();
+    const size_t count = particles.size(), whole = count / 4;
     const Frame frame(gravity, dt);
     float* group = particles.group(0);
     size_t firstDead = count;
-    for (size_t i = 0; i < count; i += 4, group += Columns::kGroupFloats) {
-        const size_t lanes = std::min<size_t>(count - i, 4);
+    for (size_t k = 0; k < whole; ++k, group += Columns::kGroupFloats) {
+        const int died = stepFour<kMotion, kTurnsWithVelocity>(group, 4, frame);
+        if (died && firstDead == count) firstDead = k * 4 + size_t(__builtin_ctz(unsigned(died)));
+    }
+    if (const size_t rest = count % 4) {
+        // Lanes past the last particle are worked too, but their deaths do not count.
         const int died =
-            stepFour<kMotion, kTurnsWithVelocity>(group, lanes, frame) & ((1 << lanes) - 1);
-        if (died && firstDead == count) firstDead = i + size_t(__builtin_ctz(unsigned(died)));
+            stepFour<kMotion, kTurnsWithVelocity>(group, rest, frame) & ((1 << rest) - 1);
+        if (died && firstDead == count)
+            firstDead = whole * 4 + size_t(__builtin_ctz(unsigned(died)));
     }
     return firstDead;
 #else
