@@ -473,8 +473,10 @@ bool Physics_VorpelinWorld::isAllMarblesStop() {
     for (const auto& clone : clones_) {
         if (!clone->isStop()) return false;
     }
+    // The board's marbles are plain Vorpelin (addVorpelin makes them): their rest test is
+    // called directly, inline, rather than through the table.
     for (const auto& marble : marbles_) {
-        if (!marble->isStop()) return false;
+        if (!marble->Vorpelin::isStop()) return false;
     }
     return true;
 }

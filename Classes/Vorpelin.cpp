@@ -49,13 +49,13 @@ void Vorpelin::createExpressions() {
 
 void Vorpelin::setExpression(engine::SpritePtr expression) {
     expression_ = std::move(expression);
-    placedBody_ = nullptr;
+    placedBody_ = kNothingPlaced;
     expressionIdle();
 }
 
 void Vorpelin::setShadow(std::shared_ptr<VorpelinShadow> shadow) {
     shadow_ = std::move(shadow);
-    placedBody_ = nullptr;
+    placedBody_ = kNothingPlaced;
 }
 
 void Vorpelin::setSimulationBody(b2Body* body) {
@@ -64,9 +64,10 @@ void Vorpelin::setSimulationBody(b2Body* body) {
 }
 
 void Vorpelin::placeExpressionAndShadow() {
-    placedBody_ = getB2Body();
-    if (placedBody_) {
-        placedAt_ = placedBody_->GetPosition();
+    const b2Body* body = getB2Body();
+    placedBody_ = body ? reinterpret_cast<uintptr_t>(body) : kNothingPlaced;
+    if (body) {
+        placedAt_ = body->GetPosition();
         placedRatio_ = getPTMRatio();
     }
     engine::Vec2 p = getPosition();

@@ -1,6 +1,7 @@
 #pragma once
 #include <box2d/b2_body.h>
 
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -73,7 +74,7 @@ public:
     // board asks every marble every frame, so the check is inline.
     void updateExpressionAndShadowPosition() {
         const b2Body* body = getB2Body();
-        if (body && body == placedBody_ && isPlacedAt(body->GetPosition()) &&
+        if (reinterpret_cast<uintptr_t>(body) == placedBody_ && isPlacedAt(body->GetPosition()) &&
             getPTMRatio() == placedRatio_)
             return;
         placeExpressionAndShadow();
@@ -127,8 +128,11 @@ private:
     std::vector<b2Fixture*> contactFixtures_;
     std::shared_ptr<VorpelinShadow> shadow_;
     b2Body* simulationBody_ = nullptr;
-    // The body position the shadow and the expression were last put at (no body: not kept).
-    const b2Body* placedBody_ = nullptr;
+    // The body position the shadow and the expression were last put at. The body is kept as
+    // its address, and as kNothingPlaced (odd: no body's) when there is none, so that the
+    // every-frame check needs no test for a missing body.
+    static constexpr uintptr_t kNothingPlaced = 1;
+    uintptr_t placedBody_ = kNothingPlaced;
     b2Vec2 placedAt_{0, 0};
     float placedRatio_ = 0;
     int type_ = 1;

@@ -239,10 +239,9 @@ void VorpelinHero::startRunning(float vx, float vy) {
     if (powerBarArrow_) powerBarArrow_->stopAndHideArrow();
 }
 
-void VorpelinHero::updatePowerUpPosition() {
+void VorpelinHero::movePowerUpAndPattern() {
     const bool carriesPowerUp = activePowerUp_ != kNone && activePowerUpSprite_;
     const bool rolls = texture_ && !textureFrames_.empty();
-    if (!carriesPowerUp && !rolls) return;
     engine::Vec2 now = getPosition();
     if (carriesPowerUp) activePowerUpSprite_->setPosition(now);
     if (!rolls) return;

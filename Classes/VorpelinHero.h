@@ -41,7 +41,13 @@ public:
     void rotateArrow(float degrees);
     void setLengthArrow(int count);
     void startRunning(float vx, float vy);
-    void updatePowerUpPosition();
+    // Every frame: the armed power-up's sprite goes with the hero, and a rolling pattern turns.
+    // Most frames have neither, so that test is inline.
+    void updatePowerUpPosition() {
+        if ((activePowerUp_ != kNone && activePowerUpSprite_) ||
+            (texture_ && !textureFrames_.empty()))
+            movePowerUpAndPattern();
+    }
 
     void setPowerUpInvisible(engine::SpritePtr sprite);
     void setPowerUpShadow(engine::SpritePtr sprite);
@@ -69,6 +75,7 @@ public:
     int getTextureFrameIndex() const { return frameIndex_; }
 
 private:
+    void movePowerUpAndPattern();
     void startPowerUpAnimation(int id);
     void keepHidden(int id, engine::SpritePtr sprite);
     // The power-up sprite `id`, about to be shown or animated.

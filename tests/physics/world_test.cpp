@@ -481,6 +481,24 @@ TEST_F(WorldTest, ARestingMarbleIsPlacedAgainOnlyWhenItsPositionChanges) {
     EXPECT_EQ(marble.getShadow()->getPosition(), Vec2(37, 315));
 }
 
+// Without a body there is nothing to compare: the face and the shadow follow the node each time.
+TEST_F(WorldTest, AMarbleWithoutABodyIsPlacedAtItsNodeEachTime) {
+    Entity_Level l = level(2, 1, {300, 550});
+    l.marbles.push_back({2, {1500, 300}});
+    build(l);
+    Vorpelin& marble = *world->getMarbles()[0];
+    b2Body* body = marble.getB2Body();
+    marble.setB2Body(nullptr);
+    for (Vec2 at : {Vec2(700, 200), Vec2(710, 200), Vec2(710, 200), Vec2(0, -0.0f)}) {
+        marble.setPosition(at);
+        marble.updateExpressionAndShadowPosition();
+        EXPECT_EQ(marble.getExpression()->getPosition(), at);
+        EXPECT_EQ(std::signbit(marble.getExpression()->getPosition().y), std::signbit(at.y));
+        EXPECT_EQ(marble.getShadow()->getPosition(), Vec2(at.x + 5, at.y - 5));
+    }
+    marble.setB2Body(body);
+}
+
 TEST_F(WorldTest, TouchesAreIgnoredWhileBusy) {
     build(level(2, 1, {600, 550}));
     world->usePowerUp(VorpelinHero::kBom);
