@@ -9,6 +9,20 @@ namespace engine {
 
 class IntervalAction;
 class Node;
+class Scheduler;
+
+/// Where a sleeping timed action's time is kept (see Scheduler::runActions): the action reads it
+/// back when anything looks at it or changes it.
+class ActionSleep {
+public:
+    /// What to add to the action's kept offset for its elapsed time at this moment.
+    virtual double runningTime() const = 0;
+    /// The action is awake again (its time is its own once more).
+    virtual void woken() = 0;
+
+protected:
+    ~ActionSleep() = default;
+};
 
 class Action {
 public:
@@ -49,7 +63,7 @@ public:
     unsigned runCount() const { return runs_; }
     /// The composite running this part restarted before the part finished: the part is left
     /// as it was, but its run counts as interrupted for whoever steps it directly.
-    void markAbandoned() { ++runs_; }
+    virtual void markAbandoned() { ++runs_; }
 
     Node* getTarget() const { return target_; }
     int getTag() const { return tag_; }
@@ -90,6 +104,18 @@ public:
         : FiniteTimeAction(duration), everyFrameUntil_(duration_) {}
     void startWithTarget(Node* target) override;
     float step(float dt) final;
+    void stop() override {
+        settle();
+        Action::stop();
+    }
+    void detach() override {
+        settle();
+        Action::detach();
+    }
+    void markAbandoned() override {
+        settle();
+        Action::markAbandoned();
+    }
     bool isDone() const final { return done_; }
     /// Stops and starts again on `target`, as stop() and then startWithTarget(target) would.
     virtual void restart(Node* target);
@@ -97,24 +123,30 @@ public:
     /// that ends restarts and takes the time left over.
     void stepRepeating(float dt, const Action& owner);
     IntervalAction* currentInterval() override { return done_ || isStopped() ? nullptr : this; }
+    /// What advanceWithin() did. kQuietFrom: the frames from now until quietUntil_ would change
+    /// nothing but the elapsed time.
+    enum Advance { kReachesEnd = 0, kUpdated, kQuietFrom };
     /// Steps by `dt` (never negative) exactly as step() does, when that does not reach the end;
-    /// otherwise leaves the action untouched and returns false.
-    bool advanceWithin(double dt) {
+    /// otherwise leaves the action untouched (kReachesEnd). Only for an action that is awake.
+    Advance advanceWithin(double dt) {
         double next = elapsed_ + dt;
         if (next < everyFrameUntil_) {
             elapsed_ = next;
             update(static_cast<float>(next / everyFrameUntil_));
-            return true;
+            return kUpdated;
         }
         return advanceUnlessQuiet(next);
     }
     /// Applies progress t (0 start, 1 end; eased progress may leave that range).
     virtual void update(float t) = 0;
-    float getElapsed() const { return static_cast<float>(elapsed_); }
+    float getElapsed() const { return static_cast<float>(elapsedTotal()); }
+    /// The elapsed time as summed, frame by frame, in double.
+    double elapsedTotal() const { return sleep_ ? elapsed_ + sleep_->runningTime() : elapsed_; }
 
 protected:
     /// What IntervalAction's stop() and startWithTarget() do, for a restart override.
     void restartTimeOn(Node* target) {
+        settle();
         restartedOn(target);
         elapsed_ = 0;
         quietUntil_ = -std::numeric_limits<float>::infinity();
@@ -136,18 +168,31 @@ protected:
     bool done_ = false;
 
 private:
+    friend class Scheduler;
+
     // quietUntil_ is never past the span, so a quiet frame needs one test.
-    bool advanceUnlessQuiet(double next) {
+    Advance advanceUnlessQuiet(double next) {
         if (next < quietUntil_) {
             elapsed_ = next;
-            return true;
+            return kQuietFrom;
         }
         const double span = duration_;
-        if (next >= span) return false;
+        if (next >= span) return kReachesEnd;
         elapsed_ = next;
         update(static_cast<float>(next / span));
-        return true;
+        // Only an action that watches its quiet time gets here; the update may have set it.
+        return kQuietFrom;
     }
+    // Takes its time back from a sleep, before anything reads or changes it.
+    void settle() {
+        if (sleep_) wakeUp();
+    }
+    void wakeUp();
+    float stepAwake(float dt);
+
+    // Set while the scheduler lets the action sleep through quiet frames; elapsed_ then holds
+    // the elapsed time less the scheduler's running time.
+    ActionSleep* sleep_ = nullptr;
 };
 
 /// Runs once, taking no time.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "engine/Action.h"
 #include "engine/Log.h"
@@ -18,6 +20,18 @@ constexpr size_t kPrefetchFrom = 256;
 
 bool canRun(const Node* target) {
     return target->isTicking();
+}
+
+// Sleepers' times are kept below this (a power of two: see onGrid).
+constexpr double kClockLimit = 0x1p9;
+constexpr double kAwake = -std::numeric_limits<double>::infinity();
+
+// A multiple of 2^-43 in [0, 2^9). Any float step of at least 2^-20 (or 0) is a multiple of
+// 2^-43, and sums and differences of such values below 2^10 fit in 53 bits: they are exact, so
+// a running time stands for the frame-by-frame sum it replaces.
+bool onGrid(double x) {
+    // Next to 2^9 the doubles are 2^-43 apart: the sum is exact only for such a multiple.
+    return x >= 0 && x < kClockLimit && (x + kClockLimit) - kClockLimit == x;
 }
 
 }  // namespace
@@ -37,11 +51,18 @@ struct Scheduler::Timer {
     std::weak_ptr<Node> handle{};
 };
 
-struct Scheduler::RunningAction {
+struct Scheduler::RunningAction final : ActionSleep {
+    RunningAction(std::shared_ptr<Action> running, Node* node, size_t place, Scheduler* by)
+        : action(std::move(running)), target(node), slot(place), owner(by) {}
     std::shared_ptr<Action> action;
     Node* target;
     bool dead = false;
-    size_t slot = 0;  // its place in actions_
+    size_t slot;  // its place in actions_
+    Scheduler* owner;
+
+    // Its running part, while asleep.
+    double runningTime() const override { return owner->runningTimeAt(slot); }
+    void woken() override;
 };
 
 // What the tick reads of a running action, side by side in one array, so that a frame touches
@@ -56,13 +77,17 @@ struct Scheduler::ActionSlot {
     bool dead = false;
     // The action repeats its timed part alone, so a round that ends needs no composite either.
     bool repeatsLeaf = false;
+    // While the leaf sleeps: the running time at which its next frame is no longer quiet.
+    double wakeAt = kAwake;
 
     // Steps the running timed part alone when the composites above it would only hand it the
     // frame's time: they act only when a part finishes. A composite that is stopped or detached
     // stops or detaches its running part, and one that restarts marks it abandoned, so the
     // part's own run count tells whether it still is the one running.
-    bool stepLeafAlone(double dt) const {
-        return leaf && leaf->runCount() == leafRun && canRun(target) && leaf->advanceWithin(dt);
+    IntervalAction::Advance stepLeafAlone(double dt) const {
+        if (!leaf || leaf->runCount() != leafRun || !canRun(target))
+            return IntervalAction::kReachesEnd;
+        return leaf->advanceWithin(dt);
     }
     void noteLeaf() {
         leaf = entry->action->currentInterval();
@@ -77,6 +102,11 @@ struct Scheduler::ActionSlot {
     }
 };
 
+void Scheduler::RunningAction::woken() {
+    owner->actions_[slot].wakeAt = kAwake;
+    --owner->sleepers_;
+}
+
 namespace {
 
 template <typename T>
@@ -87,8 +117,12 @@ void eraseOne(std::vector<T*>& list, T* item) {
 
 }  // namespace
 
-Scheduler::Scheduler() = default;
-Scheduler::~Scheduler() = default;
+Scheduler::Scheduler(bool quietActionsSleep) : letSleep_(quietActionsSleep) {}
+
+Scheduler::~Scheduler() {
+    // Actions held elsewhere outlive this: they take their time back first.
+    wakeAll();
+}
 
 Scheduler::Timer* Scheduler::findTimer(const Node* target, const std::string& key) const {
     auto it = byTarget_.find(target);
@@ -136,6 +170,7 @@ void Scheduler::retire(Timer* timer) {
 void Scheduler::markDead(RunningAction* entry) {
     entry->dead = true;
     ActionSlot& slot = actions_[entry->slot];
+    if (slot.wakeAt != kAwake) slot.leaf->settle();
     slot.dead = true;
     slot.leaf = nullptr;
 }
@@ -184,8 +219,7 @@ Action* Scheduler::addAction(std::shared_ptr<Action> action, Node* target) {
         }
     }
     action->startWithTarget(target);
-    auto entry = std::make_unique<RunningAction>(
-        RunningAction{std::move(action), target, false, actions_.size()});
+    auto entry = std::make_unique<RunningAction>(std::move(action), target, actions_.size(), this);
     byTarget_[target].actions.push_back(entry.get());
     bool repeatsLeaf = raw->repeatedInterval() != nullptr;
     actions_.push_back(ActionSlot{nullptr, target, std::move(entry), 0, false, repeatsLeaf});
@@ -258,12 +292,30 @@ void Scheduler::forgetTarget(Node* target) {
     compact();
 }
 
+inline void Scheduler::startClock(float dt) {
+    const double step = dt;
+    const double next = timeBefore_ + step;
+    // NaN fails both tests.
+    exactTick_ = letSleep_ && (step == 0 || step >= 0x1p-20);
+    if (exactTick_ && next < kClockLimit) {
+        timeNow_ = next;
+        return;
+    }
+    // Before anything runs in this tick: every sleeper takes its time back, and the running
+    // time starts again.
+    wakeAll();
+    timeBefore_ = 0;
+    exactTick_ = exactTick_ && step < kClockLimit;
+    timeNow_ = exactTick_ ? step : 0;
+}
+
 void Scheduler::tick(float dt) {
     if (ticking_) {
         logError("scheduler: tick called from inside a tick");
         return;
     }
     dt = std::max(dt, 0.0f);
+    startClock(dt);
     ticking_ = true;
     // Only what existed before the tick runs in it; additions wait for the next.
     size_t timerCount = timers_.size();
@@ -276,6 +328,12 @@ void Scheduler::tick(float dt) {
     // Released last: what they hold may call back in here.
     std::vector<std::shared_ptr<Callback>> retired;
     retired.swap(retiredCallbacks_);
+}
+
+void Scheduler::wakeAll() {
+    for (size_t i = 0; sleepers_ > 0 && i < actions_.size(); ++i) {
+        if (actions_[i].wakeAt != kAwake) actions_[i].leaf->settle();
+    }
 }
 
 void Scheduler::runTimers(float dt, size_t count) {
@@ -301,15 +359,18 @@ void Scheduler::runTimers(float dt, size_t count) {
     }
 }
 
-[[gnu::always_inline]] inline void Scheduler::runAction(size_t index, float dt, double stepTime) {
+// Returns true when the action fell asleep.
+[[gnu::always_inline]] inline bool Scheduler::runAction(size_t index, float dt, double stepTime) {
     // By index: what a step starts may grow the array. The entry, and the action it owns, live
     // until compact(), which waits for the tick. A node destroyed by a callback inside the step
     // detaches its actions (forgetTarget), so nothing here holds it alive: that would cost two
     // atomic operations per action.
     const ActionSlot& slot = actions_[index];
     // Not done, since its running part is not.
-    if (slot.stepLeafAlone(stepTime)) return;
-    if (slot.dead || !canRun(slot.target)) return;
+    if (IntervalAction::Advance advanced = slot.stepLeafAlone(stepTime)) {
+        return advanced == IntervalAction::kQuietFrom && exactTick_ && trySleep(index);
+    }
+    if (slot.dead || !canRun(slot.target)) return false;
     Action* action = slot.entry->action.get();
     if (slot.repeatsLeaf && slot.leaf && slot.leaf->runCount() == slot.leafRun) {
         // The round ends in this frame; the repeat would only restart its part, so that is
@@ -318,32 +379,96 @@ void Scheduler::runTimers(float dt, size_t count) {
         part->stepRepeating(dt, *action);
         ActionSlot& after = actions_[index];
         if (!after.dead) after.noteRepeatedLeaf(part);
-        return;
+        return false;
     }
     action->step(dt);
     // The step may have removed the action (or the node) through a callback.
     ActionSlot& after = actions_[index];
-    if (after.dead) return;
+    if (after.dead) return false;
     if (action->isDone()) {
         retire(after.entry.get());
         action->stop();
     } else {
         after.noteLeaf();
     }
+    return false;
+}
+
+// A quiet frame of an animation only adds the frame's time to its elapsed time, until that
+// reaches its quiet bound q. Asleep, the elapsed time is kept as e - T (e now, T the running
+// time now), and it wakes once the running time reaches q - (e - T). All of these are exact
+// (onGrid), so the elapsed time e - T + T' read back at any later running time T' is the sum
+// that adding each frame's time would have given, and the frame it wakes on is the first one
+// whose sum reaches q. The running time only counts frames on which the node ran: a frame on
+// which it does not wakes it first.
+bool Scheduler::trySleep(size_t index) {
+    ActionSlot& slot = actions_[index];
+    IntervalAction& leaf = *slot.leaf;
+    const double elapsed = leaf.elapsed_, quiet = leaf.quietUntil_;
+    if (!(elapsed < quiet) || !onGrid(elapsed) || !onGrid(quiet)) return false;
+    // Only an action that watches its quiet time would find the next frame quiet.
+    if (leaf.everyFrameUntil_ != kAwake) return false;
+    const double offset = elapsed - timeNow_;
+    slot.wakeAt = quiet - offset;
+    leaf.elapsed_ = offset;
+    leaf.sleep_ = slot.entry.get();
+    ++sleepers_;
+    // This slot has had this tick's time.
+    counted_ = index + 1;
+    return true;
 }
 
 void Scheduler::runActions(float dt, size_t count) {
     // The timed parts sum their time in double; converted once here rather than per action.
     const double stepTime = dt;
+    size_t i = sleepers_ == 0 ? runAwake(count, dt, stepTime) : 0;
+    if (i < count) runWithSleepers(i, count, dt, stepTime);
+    // Every slot has had this tick's time.
+    timeBefore_ = timeNow_;
+    counted_ = 0;
+}
+
+// With no one asleep; returns where the first action fell asleep (after it), or count.
+size_t Scheduler::runAwake(size_t count, float dt, double stepTime) {
     size_t i = 0;
     // Asked for early, the running part and the node of a later slot are at hand by then.
     for (; count >= kPrefetchFrom && i + kPrefetchAhead < count; ++i) {
         const ActionSlot& later = actions_[i + kPrefetchAhead];
         __builtin_prefetch(later.leaf);
         __builtin_prefetch(later.target);
-        runAction(i, dt, stepTime);
+        if (runAction(i, dt, stepTime)) return i + 1;
     }
-    for (; i < count; ++i) runAction(i, dt, stepTime);
+    for (; i < count; ++i) {
+        if (runAction(i, dt, stepTime)) return i + 1;
+    }
+    return count;
+}
+
+// What the leaf's own wake-up would do, with the running time before this tick.
+void Scheduler::wakeBeforeFrame(size_t index) {
+    ActionSlot& slot = actions_[index];
+    IntervalAction& leaf = *slot.leaf;
+    leaf.elapsed_ += timeBefore_;
+    leaf.sleep_ = nullptr;
+    slot.wakeAt = kAwake;
+    --sleepers_;
+}
+
+void Scheduler::runWithSleepers(size_t from, size_t count, float dt, double stepTime) {
+    const double now = timeNow_;
+    // Only a step may add actions (and move the array): read again after each.
+    const ActionSlot* slots = actions_.data();
+    for (size_t i = from; i < count; ++i) {
+        const ActionSlot& slot = slots[i];
+        // A sleeper's frame is quiet while the running time stays below its bound, as long as
+        // its node runs at this point of the tick (as the plain step would find it).
+        if (now < slot.wakeAt && canRun(slot.target)) continue;
+        // Its time before this frame; then it steps as any other.
+        if (slot.wakeAt != kAwake) wakeBeforeFrame(i);
+        counted_ = i + 1;
+        runAction(i, dt, stepTime);
+        slots = actions_.data();
+    }
 }
 
 // Keeps the order of both the live and the dead; returns the index of the first entry that moved

@@ -5,6 +5,9 @@
 // A node's entries run only while the node is running (in the running scene) and not paused.
 // Whatever is added during a tick first runs on the next tick; whatever is removed during a tick
 // never runs again, and is released after the tick.
+// An animation between two pictures only adds each frame's time to its elapsed time; such an
+// action sleeps (is passed over) until its next picture is due, and its elapsed time is kept
+// against the scheduler's running time, exactly as the frame-by-frame sum (see runActions).
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,7 +24,8 @@ public:
     using Callback = std::function<void(float)>;
     static constexpr unsigned kRepeatForever = ~0u;
 
-    Scheduler();
+    /// `quietActionsSleep` false steps every action on every frame (the plain way, for tests).
+    explicit Scheduler(bool quietActionsSleep = true);
     ~Scheduler();
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;
@@ -44,6 +48,8 @@ public:
     void removeActionByTag(int tag, Node* target);
     Action* getActionByTag(int tag, const Node* target) const;
     size_t runningActionCount(const Node* target) const;
+    /// How many actions sleep through their quiet frames now.
+    size_t sleepingActionCount() const { return sleepers_; }
 
     /// Forgets every entry of a node that is being destroyed (its actions are not stopped: the
     /// node is half gone).
@@ -68,8 +74,16 @@ private:
     void retire(RunningAction* entry);
     void runTimers(float dt, size_t count);
     void runActions(float dt, size_t count);
-    void runAction(size_t index, float dt, double stepTime);
+    size_t runAwake(size_t count, float dt, double stepTime);
+    void runWithSleepers(size_t from, size_t count, float dt, double stepTime);
+    bool runAction(size_t index, float dt, double stepTime);
     void compact();
+    void startClock(float dt);
+    bool trySleep(size_t index);
+    void wakeBeforeFrame(size_t index);
+    void wakeAll();
+    // The running time that a sleeper in `slot` has counted up to now.
+    double runningTimeAt(size_t slot) const { return slot < counted_ ? timeNow_ : timeBefore_; }
 
     std::vector<std::unique_ptr<Timer>> timers_;
     std::vector<ActionSlot> actions_;
@@ -79,6 +93,14 @@ private:
     std::unordered_map<const Node*, TargetEntries> byTarget_;
     bool ticking_ = false;
     bool dirty_ = false;
+    // The running time before this tick and with it; the slots below counted_ have had this
+    // tick's time. It restarts from 0 whenever no one sleeps on it.
+    double timeBefore_ = 0, timeNow_ = 0;
+    size_t counted_ = 0;
+    size_t sleepers_ = 0;
+    // This tick's time keeps the sums exact, so actions may sleep through it.
+    bool exactTick_ = false;
+    bool letSleep_;
 };
 
 }  // namespace engine

@@ -1,10 +1,16 @@
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
+#include <random>
+#include <string>
 
 #include "CoreFixture.h"
 #include "engine/Actions.h"
 #include "engine/Animation.h"
+#include "engine/Scheduler.h"
 #include "engine/Sprite.h"
 
 namespace {
@@ -622,3 +628,360 @@ TEST_F(ActionsTest, ARepeatedTimedActionRestartsAsStoppingAndStartingItWould) {
 }
 
 }  // namespace
+
+// Quiet animations sleep through the frames that only add to their elapsed time. Whatever
+// happens around them (odd frame times, pauses, removals, restarts, reads, and all of it from
+// callbacks in the middle of a tick), every sum, picture and callback must come out bit for bit
+// as with a scheduler that steps every action on every frame.
+class QuietSleepWorld {
+public:
+    QuietSleepWorld(bool sleep, unsigned seed,
+                    const std::vector<std::shared_ptr<engine::Animation>>& animations,
+                    engine::Node& stage)
+        : animations_(animations), stage_(stage), random_(seed), scheduler_(sleep) {
+        for (int i = 0; i < 10; ++i) {
+            sprites_.push_back(engine::Sprite::createWithSpriteFrame(animations_[0]->frames()[0]));
+            stage_.addChild(sprites_.back());
+        }
+        for (size_t i = 0; i < sprites_.size(); ++i) start(i, i % kKinds);
+        ops_ = engine::Node::create();
+        stage_.addChild(ops_);
+        scheduler_.schedule(
+            ops_.get(), "ops",
+            [this](float) {
+                if (pick(4) == 0) act("timer");
+            },
+            0);
+    }
+    ~QuietSleepWorld() {
+        for (auto& sprite : sprites_) sprite->removeFromParent(false);
+        ops_->removeFromParent(false);
+    }
+
+    void tick(float dt) { scheduler_.tick(dt); }
+    // Some changes between frames too.
+    void between() {
+        if (pick(3) == 0) act("between");
+    }
+    size_t sleeping() const { return scheduler_.sleepingActionCount(); }
+
+    // Everything that can be seen of the actions and their nodes, to compare with the other world.
+    std::vector<std::string> state() const {
+        std::vector<std::string> lines = log_;
+        for (const auto& part : parts_) {
+            lines.push_back(std::to_string(part->runCount()) + " " + bits(part->elapsedTotal()) +
+                            (part->isDone() ? " done" : "") +
+                            (part->isStopped() ? " stopped" : ""));
+        }
+        for (const auto& sprite : sprites_) {
+            lines.push_back(std::to_string(frameIndex(sprite->getSpriteFrame().get())) + " " +
+                            bits(sprite->getRotation()) + " " + bits(sprite->getPositionX()));
+        }
+        return lines;
+    }
+
+private:
+    static constexpr size_t kKinds = 7;
+
+    unsigned pick(unsigned n) { return random_() % n; }
+    static std::string bits(double value) {
+        uint64_t raw;
+        std::memcpy(&raw, &value, sizeof raw);
+        return std::to_string(raw);
+    }
+    int frameIndex(const engine::SpriteFrame* frame) const {
+        for (size_t a = 0; a < animations_.size(); ++a) {
+            const auto& frames = animations_[a]->frames();
+            for (size_t f = 0; f < frames.size(); ++f) {
+                if (frames[f].get() == frame) return int(a * 100 + f);
+            }
+        }
+        return -1;
+    }
+    engine::FiniteActionPtr animation(size_t which) {
+        auto action = engine::animate(animations_[which % animations_.size()]);
+        parts_.push_back(std::static_pointer_cast<engine::IntervalAction>(action));
+        return action;
+    }
+    engine::FiniteActionPtr callback(const char* where) {
+        return engine::callFunc([this, where] { act(where); });
+    }
+    void start(size_t sprite, size_t kind) {
+        engine::ActionPtr action;
+        switch (kind) {
+            case 0:
+                action = engine::repeatForever(animation(0));
+                break;  // an expression
+            case 1:
+                action = engine::repeatForever(animation(1));
+                break;  // a pit's slow loop
+            case 2:
+                action = animation(2);
+                break;  // once, restoring
+            case 3:
+                action = engine::repeatForever(engine::sequence(
+                    {animation(0), callback("sequence"), engine::delayTime(0.05f), animation(1)}));
+                break;
+            case 4:
+                action = engine::repeatForever(engine::rotateBy(0.02f, 10));
+                break;
+            case 5:
+                action = engine::repeat(engine::sequence({animation(3), callback("repeat")}), 4);
+                break;
+            default:
+                action = engine::sequence(
+                    {engine::moveBy(0.3f, {4, 1}), callback("moved"), animation(1)});
+                break;
+        }
+        action->setTag(int(kind % 3));
+        tops_.push_back(action);
+        scheduler_.addAction(action, sprites_[sprite].get());
+    }
+    // One change, drawn from this world's own generator: both worlds draw alike for as long as
+    // they behave alike.
+    void act(const char* where) {
+        engine::Node* sprite = sprites_[pick(unsigned(sprites_.size()))].get();
+        // Copies: a start below adds to the lists.
+        auto top = tops_[pick(unsigned(tops_.size()))];
+        auto part = parts_[pick(unsigned(parts_.size()))];
+        std::string line = where;
+        switch (pick(12)) {
+            case 0:
+                sprite->pause();
+                break;
+            case 1:
+                sprite->resume();
+                break;
+            case 2:
+                scheduler_.removeAction(top.get());
+                break;
+            case 3:
+                scheduler_.removeAllActions(sprite);
+                break;
+            case 4:
+                scheduler_.removeActionByTag(int(pick(3)), sprite);
+                break;
+            case 5:
+                scheduler_.forgetTarget(sprite);
+                break;  // as a node that goes
+            case 6:
+            case 7:
+                start(size_t(pick(unsigned(sprites_.size()))), pick(kKinds));
+                break;
+            case 8:
+                part->stop();
+                break;
+            case 9:
+                // Restarted in place while it runs (a composite abandons its part).
+                if (engine::Action* found = scheduler_.getActionByTag(int(pick(3)), sprite))
+                    found->startWithTarget(sprite);
+                break;
+            case 10:
+                if (sprite->getParent()) {
+                    sprite->removeFromParent(false);
+                } else {
+                    stage_.addChild(
+                        std::static_pointer_cast<engine::Node>(sprite->shared_from_this()));
+                }
+                break;
+            default:
+                break;
+        }
+        // A read in the middle of the tick, before or after the part's own place in it.
+        line += " " + bits(part->elapsedTotal()) + " " + bits(part->getElapsed());
+        log_.push_back(line);
+    }
+
+    const std::vector<std::shared_ptr<engine::Animation>>& animations_;
+    engine::Node& stage_;
+    std::mt19937 random_;
+    std::vector<std::shared_ptr<engine::Sprite>> sprites_;
+    std::shared_ptr<engine::Node> ops_;
+    std::vector<engine::ActionPtr> tops_;
+    std::vector<std::shared_ptr<engine::IntervalAction>> parts_;
+    std::vector<std::string> log_;
+    // Last, so that it goes first: what it still runs is released before the nodes.
+    engine::Scheduler scheduler_;
+};
+
+TEST_F(ActionsTest, SleepingQuietAnimationsMatchTheSchedulerThatStepsEveryFrame) {
+    if (!scene_) scene_ = runScene();
+    std::vector<engine::SpriteFramePtr> pictures;
+    for (uint8_t red = 0; red < 6; ++red) pictures.push_back(solidFrame(red));
+    auto animation = [&](std::vector<int> order, float delay, unsigned loops, bool restore) {
+        std::vector<engine::SpriteFramePtr> frames;
+        for (int i : order) frames.push_back(pictures[i]);
+        auto made = std::make_shared<engine::Animation>(frames, delay, loops);
+        made->setRestoreOriginalFrame(restore);
+        return made;
+    };
+    const std::vector<std::shared_ptr<engine::Animation>> animations = {
+        animation({0, 0, 0, 0, 1, 1, 2, 0, 0, 0, 3, 3, 4, 0}, 0.1f, 1, false),
+        animation({0, 1, 2}, 2.0f, 1, false),
+        animation({1, 2, 2, 3}, 0.25f, 3, true),
+        animation({5, 4, 4}, 1.0f / 60, 2, false),
+    };
+    const float belowGrid = std::nextafter(0x1p-20f, 0.0f);
+    const float fineAboveGrid = std::nextafter(0x1p-20f, 1.0f);  // its last bit is 2^-43
+    // Mostly game frames; now and then one whose bits a large running time cannot hold (too
+    // short, denormal, infinite), one of no time, a negative one, and long ones that carry the
+    // running time past its limit.
+    // clang-format off
+    const float odd[] = {1.0f / 30, 0.0125f, 0.7f, 0x1p-20f, belowGrid, fineAboveGrid, 1e-9f,
+                         3.7e-11f, 1e-40f, 0.0f, -0.0f, -0.5f, 0x1p-30f, 100.0f, 250.0f,
+                         std::numeric_limits<float>::infinity()};
+    // Only times the running time can keep: it runs long past its limit.
+    const float onGrid[] = {1.0f / 30, 0.7f, 0x1p-20f, fineAboveGrid, 100.0f, 250.0f};
+    // clang-format on
+    for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const bool gridOnly = seed > 4;
+        QuietSleepWorld sleeping(true, seed, animations, *scene_);
+        QuietSleepWorld plain(false, seed, animations, *scene_);
+        std::mt19937 frames(seed * 7919);
+        size_t framesWithSleepers = 0;
+        for (int frame = 0; frame < 1500; ++frame) {
+            float dt = 1.0f / 60;
+            if (frames() % 10 == 0) {
+                dt = gridOnly ? onGrid[frames() % std::size(onGrid)]
+                              : odd[frames() % std::size(odd)];
+            }
+            sleeping.tick(dt);
+            plain.tick(dt);
+            framesWithSleepers += sleeping.sleeping() > 0;
+            ASSERT_EQ(plain.sleeping(), 0u);
+            ASSERT_EQ(sleeping.state(), plain.state()) << "frame " << frame << ", dt " << dt;
+            sleeping.between();
+            plain.between();
+        }
+        EXPECT_GT(framesWithSleepers, 500u) << "the quiet animations slept";
+    }
+}
+
+// The same, one change at a time (made twice, 30 frames apart), between frames, from a timer, or
+// from a callback that runs before or after the sleeper's place in the tick: each must leave the
+// sleeper as the plain scheduler leaves it, on that frame and after.
+TEST_F(ActionsTest, EachChangeToASleepingAnimationTakesEffectWhereThePlainStepWould) {
+    if (!scene_) scene_ = runScene();
+    std::vector<engine::SpriteFramePtr> pictures;
+    for (uint8_t red = 0; red < 4; ++red) pictures.push_back(solidFrame(red));
+    auto slow = std::make_shared<engine::Animation>(
+        std::vector<engine::SpriteFramePtr>{pictures[0], pictures[1], pictures[2]}, 0.5f, 2);
+    auto quick = std::make_shared<engine::Animation>(
+        std::vector<engine::SpriteFramePtr>{pictures[3], pictures[2]}, 0.05f);
+    enum Place { kBetween, kTimer, kBefore, kAfter };
+    enum Change { kPause, kLeave, kStopPart, kRestart, kRemove, kForget, kClear, kRead, kNone };
+    // The long part sleeps by the first change; the second comes 30 frames later.
+    const int kFirst = 50, kSecond = 80;
+    struct World {
+        std::shared_ptr<engine::Node> early, late;
+        std::shared_ptr<engine::Sprite> sprite;
+        engine::ActionPtr top;
+        std::shared_ptr<engine::IntervalAction> first, second;
+        std::vector<std::string> log;
+        std::function<void()> apply;
+        std::unique_ptr<engine::Scheduler> scheduler;
+        void note() {
+            log.push_back(
+                bits(first->elapsedTotal()) + " " + bits(second->elapsedTotal()) + " " +
+                std::to_string(first->runCount()) + " " + std::to_string(second->runCount()) + " " +
+                std::to_string(reinterpret_cast<uintptr_t>(sprite->getSpriteFrame().get())));
+        }
+        static std::string bits(double value) {
+            uint64_t raw;
+            std::memcpy(&raw, &value, sizeof raw);
+            return std::to_string(raw);
+        }
+    };
+    auto makeWorld = [&](bool sleep, Change change, Place place) {
+        auto world = std::make_shared<World>();
+        World& w = *world;
+        w.scheduler = std::make_unique<engine::Scheduler>(sleep);
+        w.apply = [&w, change, this] {
+            engine::Node* node = w.sprite.get();
+            switch (change) {
+                case kPause:
+                    node->isPaused() ? node->resume() : node->pause();
+                    break;
+                case kLeave:
+                    if (node->getParent()) {
+                        node->removeFromParent(false);
+                    } else {
+                        scene_->addChild(w.sprite);
+                    }
+                    break;
+                case kStopPart:
+                    w.second->stop();
+                    break;
+                case kRestart:
+                    w.top->startWithTarget(node);
+                    break;
+                case kRemove:
+                    w.scheduler->removeAction(w.top.get());
+                    break;
+                case kForget:
+                    w.scheduler->forgetTarget(node);
+                    break;
+                case kClear:  // as the director's reset
+                    w.scheduler->clear();
+                    break;
+                default:
+                    break;
+            }
+            w.note();  // a read in the middle of the tick
+        };
+        const float at = kFirst / 60.0f - 0.001f, gap = (kSecond - kFirst) / 60.0f;
+        auto twice = [&] {
+            return engine::sequence({engine::delayTime(at), engine::callFunc([&w] { w.apply(); }),
+                                     engine::delayTime(gap),
+                                     engine::callFunc([&w] { w.apply(); })});
+        };
+        w.early = engine::Node::create();
+        w.late = engine::Node::create();
+        w.sprite = engine::Sprite::createWithSpriteFrame(pictures[0]);
+        for (auto node : {w.early, std::shared_ptr<engine::Node>(w.sprite), w.late})
+            scene_->addChild(node);
+        if (place == kBefore) w.scheduler->addAction(twice(), w.early.get());
+        auto first = engine::animate(quick), second = engine::animate(slow);
+        w.first = std::static_pointer_cast<engine::IntervalAction>(first);
+        w.second = std::static_pointer_cast<engine::IntervalAction>(second);
+        w.top = engine::repeatForever(engine::sequence({first, second}));
+        w.scheduler->addAction(w.top, w.sprite.get());
+        if (place == kAfter) w.scheduler->addAction(twice(), w.late.get());
+        if (place == kTimer) {
+            w.scheduler->schedule(
+                w.late.get(), "change", [&w](float) { w.apply(); }, gap, 1, at - gap);
+        }
+        return world;
+    };
+    const char* placeNames[] = {"between frames", "timer", "callback before", "callback after"};
+    const char* changeNames[] = {"pause",  "leave the stage", "stop the part", "restart",
+                                 "remove", "forget the node", "clear",         "read",
+                                 "none"};
+    for (int change = kPause; change <= kNone; ++change) {
+        for (int place = kBetween; place <= kAfter; ++place) {
+            SCOPED_TRACE(std::string(changeNames[change]) + ", " + placeNames[place]);
+            auto sleeping = makeWorld(true, Change(change), Place(place));
+            auto plain = makeWorld(false, Change(change), Place(place));
+            size_t asleepBefore = 0;
+            for (int frame = 1; frame <= 200; ++frame) {
+                if (frame == kFirst) asleepBefore = sleeping->scheduler->sleepingActionCount();
+                for (World* w : {sleeping.get(), plain.get()}) {
+                    if (place == kBetween && (frame == kFirst || frame == kSecond)) w->apply();
+                    w->scheduler->tick(1.0f / 60);
+                    w->note();
+                }
+                ASSERT_EQ(sleeping->log, plain->log) << "frame " << frame;
+            }
+            EXPECT_EQ(asleepBefore, 1u) << "the long part slept when the change came";
+            // Clearing takes away the scheduled second change.
+            const bool once = change == kClear && place != kBetween;
+            EXPECT_EQ(plain->log.size(), once ? 201u : 202u) << "the changes were made";
+            for (World* w : {sleeping.get(), plain.get()}) {
+                w->scheduler.reset();
+                for (auto node : {w->early, std::shared_ptr<engine::Node>(w->sprite), w->late})
+                    node->removeFromParent(false);
+            }
+        }
+    }
+}
