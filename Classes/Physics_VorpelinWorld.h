@@ -27,9 +27,9 @@ class VorpelinShadow;
 // steps the physics at a fixed rate while a shot runs, decides the shot when everything rests
 // and tells its owner through the gameplay callbacks. A second, reduced world predicts the
 // hero's path for the shooting guide.
-class Physics_VorpelinWorld : public engine::Layer,
-                              public b2ContactListener,
-                              public VorpelinHeroDelegate {
+class Physics_VorpelinWorld final : public engine::Layer,
+                                    public b2ContactListener,
+                                    public VorpelinHeroDelegate {
 public:
     static constexpr float kStep = 1.0f / 30;
     static constexpr float kMaxBacklog = 1.0f / 6;

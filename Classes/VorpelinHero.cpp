@@ -125,15 +125,9 @@ void VorpelinHero::pitStateChanged(bool inPit) {
     }
 }
 
-bool VorpelinHero::isStop() {
+bool VorpelinHero::isStopArmed() {
     b2Body* body = getB2Body();
     if (!body) return true;
-    // Unarmed, the hero rests like any marble; this is most frames of every shot.
-    if (activePowerUp_ == kNone) {
-        if (!Vorpelin::isStop()) return false;
-        if (!disarmed()) setActivePowerUp(kNone);
-        return true;
-    }
     // The power-up's speed rule looks at the speed before the rest test brakes the hero.
     b2Vec2 v = body->GetLinearVelocity();
     bool slow = std::abs(int(v.x)) <= 1 && std::abs(int(v.y)) <= 1;

@@ -11,7 +11,7 @@ class VorpelinHeroDelegate;
 
 // The player's marble: aiming arrow, accessories, rolling pattern and the armed power-up.
 // Flagged as a clone it is the shadow power-up's double, which never dresses or arms.
-class VorpelinHero : public Vorpelin {
+class VorpelinHero final : public Vorpelin {
 public:
     enum PowerUp { kNone = 0, kInvisible = 1, kShadow = 2, kMagnet = 3, kBom = 4 };
 
@@ -23,7 +23,16 @@ public:
     void createExpressions() override;
     void expressionIdle() override;
     void expressionHappy() override;
-    bool isStop() override;
+    bool isStop() override {
+        // Unarmed, the hero rests like any marble; this is most frames of every shot, and the
+        // board asks every frame.
+        if (activePowerUp_ == kNone && getB2Body()) {
+            if (!Vorpelin::isStop()) return false;
+            if (!disarmed()) setActivePowerUp(kNone);
+            return true;
+        }
+        return isStopArmed();
+    }
     void expressionReset() override;
 
     void expressionEnterPit();
@@ -76,6 +85,7 @@ public:
 
 private:
     void movePowerUpAndPattern();
+    bool isStopArmed();
     void startPowerUpAnimation(int id);
     void keepHidden(int id, engine::SpritePtr sprite);
     // The power-up sprite `id`, about to be shown or animated.
