@@ -145,8 +145,7 @@ void Director::popScene() {
 }
 
 void Director::applyPendingScene() {
-    // Most frames change nothing: compared in place, without taking a handle.
-    if (stack_.empty() || stack_.back() == running_) return;
+    if (!sceneChangePending()) return;
     ScenePtr next = stack_.back();
     if (running_) {
         ScenePtr leaving = std::move(running_);
@@ -179,7 +178,7 @@ void Director::mainLoop(float dt) {
     ++frames_;
     if (navigation_) navigation_->navigationFrame(dt);
     scheduler_->tick(dt);
-    applyPendingScene();
+    if (sceneChangePending()) applyPendingScene();
     if (renderer_ && running_) {
         ScenePtr scene = running_;
         scene->visit(*renderer_, AffineTransform::identity(), 255, colors::white);

@@ -152,6 +152,8 @@ private:
     void deliverTouches(TouchPhase phase, const Touches& touches);
     std::vector<LayerPtr> layersFrontFirst() const;
     void applyPendingScene();
+    // Most frames change nothing: compared in place, without taking a handle.
+    bool sceneChangePending() const { return !stack_.empty() && stack_.back() != running_; }
     void updateViewport();
     void runMainThreadTasks();
 

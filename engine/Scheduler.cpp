@@ -404,8 +404,12 @@ void Scheduler::runTimers(float dt, size_t count) {
 bool Scheduler::trySleep(size_t index) {
     ActionSlot& slot = actions_[index];
     IntervalAction& leaf = *slot.leaf;
-    const double elapsed = leaf.elapsed_, quiet = leaf.quietUntil_;
-    if (!(elapsed < quiet) || !onGrid(elapsed) || !onGrid(quiet)) return false;
+    const double elapsed = leaf.elapsed_;
+    // A float from 2^-20 up is a multiple of 2^-43.
+    const float quietFloat = leaf.quietUntil_;
+    const double quiet = quietFloat;
+    if (!(quietFloat >= 0x1p-20f && quiet < kClockLimit && elapsed < quiet) || !onGrid(elapsed))
+        return false;
     // Only an action that watches its quiet time would find the next frame quiet.
     if (leaf.everyFrameUntil_ != kAwake) return false;
     const double offset = elapsed - timeNow_;
@@ -491,8 +495,7 @@ static size_t moveDeadInto(std::vector<Entry>& live, std::vector<Entry>& graveya
     return moved;
 }
 
-void Scheduler::compact() {
-    if (ticking_ || !dirty_) return;
+void Scheduler::compactDead() {
     dirty_ = false;
     // Released actions and callbacks may own nodes whose destructors call back in here, so the
     // lists are made consistent before anything is destroyed.

@@ -77,7 +77,11 @@ private:
     size_t runAwake(size_t count, float dt, double stepTime);
     void runWithSleepers(size_t from, size_t count, float dt, double stepTime);
     bool runAction(size_t index, float dt, double stepTime);
-    void compact();
+    // Most calls find nothing removed: that test needs no call.
+    void compact() {
+        if (!ticking_ && dirty_) compactDead();
+    }
+    void compactDead();
     void startClock(float dt);
     bool trySleep(size_t index);
     void wakeBeforeFrame(size_t index);
