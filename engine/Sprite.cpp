@@ -52,7 +52,12 @@ std::shared_ptr<Sprite> Sprite::createWithTexture(TexturePtr texture) {
     return sprite;
 }
 
-void Sprite::setSpriteFrame(SpriteFramePtr frame) {
+void Sprite::setSpriteFrame(const SpriteFramePtr& frame) {
+    frame_ = frame;
+    setContentSize(frame_ ? frame_->originalSize : Size());
+}
+
+void Sprite::setSpriteFrame(SpriteFramePtr&& frame) {
     frame_ = std::move(frame);
     setContentSize(frame_ ? frame_->originalSize : Size());
 }

@@ -22,8 +22,10 @@ public:
     static std::shared_ptr<Sprite> createWithSpriteFrame(SpriteFramePtr frame);
     static std::shared_ptr<Sprite> createWithTexture(TexturePtr texture);
 
-    /// Shows another frame; the content size becomes the frame's original size.
-    void setSpriteFrame(SpriteFramePtr frame);
+    /// Shows another frame; the content size becomes the frame's original size. An animation's
+    /// frames are passed by reference: taking a copy per picture cost a count up and down.
+    void setSpriteFrame(const SpriteFramePtr& frame);
+    void setSpriteFrame(SpriteFramePtr&& frame);
     /// By name; an unknown name keeps the current frame (logged).
     void setSpriteFrame(const std::string& frameName);
     const SpriteFramePtr& getSpriteFrame() const { return frame_; }
