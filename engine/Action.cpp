@@ -12,17 +12,7 @@ void IntervalAction::startWithTarget(Node* target) {
 
 float IntervalAction::step(float dt) {
     settle();
-    return stepAwake(dt);
-}
-
-inline float IntervalAction::stepAwake(float dt) {
-    const double span = duration_;
-    elapsed_ += dt;
-    bool finished = elapsed_ >= span;
-    update(finished ? 1.0f : static_cast<float>(elapsed_ / span));
-    if (!finished) return 0;
-    done_ = true;
-    return static_cast<float>(elapsed_ - span);
+    return stepAwake(*this, dt);
 }
 
 void IntervalAction::wakeUp() {
@@ -35,21 +25,6 @@ void IntervalAction::wakeUp() {
 void IntervalAction::restart(Node* target) {
     stop();
     startWithTarget(target);
-}
-
-void IntervalAction::stepRepeating(float dt, const Action& owner) {
-    settle();
-    unsigned run = owner.runCount();
-    float left = dt;
-    for (;;) {
-        float before = left;
-        // Awake: nothing in the loop puts it to sleep.
-        left = stepAwake(left);
-        if (owner.runCount() != run || !done_) return;
-        restart(owner.getTarget());
-        // A round that takes no time would spin here for ever: the next one waits a frame.
-        if (left >= before) return;
-    }
 }
 
 void InstantAction::startWithTarget(Node* target) {

@@ -121,7 +121,7 @@ public:
     virtual void restart(Node* target);
     /// Steps `dt` exactly as a repeat for ever of this action alone (`owner`) would: each round
     /// that ends restarts and takes the time left over.
-    void stepRepeating(float dt, const Action& owner);
+    virtual void stepRepeating(float dt, const Action& owner) { repeatRounds(*this, dt, owner); }
     IntervalAction* currentInterval() override { return done_ || isStopped() ? nullptr : this; }
     /// What advanceWithin() did. kQuietFrom: the frames from now until quietUntil_ would change
     /// nothing but the elapsed time.
@@ -154,6 +154,36 @@ protected:
     }
     /// For an action that sets quietUntil_: advanceWithin() then checks it on every frame.
     void watchQuietTime() { everyFrameUntil_ = -std::numeric_limits<double>::infinity(); }
+    /// What stepRepeating() does, with `Self`'s update() and restart(): for a final class,
+    /// direct calls.
+    template <typename Self>
+    static void repeatRounds(Self& self, float dt, const Action& owner) {
+        IntervalAction& action = self;
+        action.settle();
+        unsigned run = owner.runCount();
+        float left = dt;
+        for (;;) {
+            float before = left;
+            // Awake: nothing in the loop puts it to sleep.
+            left = stepAwake(self, left);
+            if (owner.runCount() != run || !action.done_) return;
+            self.restart(owner.getTarget());
+            // A round that takes no time would spin here for ever: the next one waits a frame.
+            if (left >= before) return;
+        }
+    }
+    /// step() of an awake action.
+    template <typename Self>
+    static float stepAwake(Self& self, float dt) {
+        IntervalAction& action = self;
+        const double span = action.duration_;
+        action.elapsed_ += dt;
+        bool finished = action.elapsed_ >= span;
+        self.update(finished ? 1.0f : static_cast<float>(action.elapsed_ / span));
+        if (!finished) return 0;
+        action.done_ = true;
+        return static_cast<float>(action.elapsed_ - span);
+    }
 
     // An update at any elapsed time from now until this one would change nothing, so
     // advanceWithin() leaves it out. Set only by an action that proves it, never past the
@@ -188,7 +218,6 @@ private:
         if (sleep_) wakeUp();
     }
     void wakeUp();
-    float stepAwake(float dt);
 
     // Set while the scheduler lets the action sleep through quiet frames; elapsed_ then holds
     // the elapsed time less the scheduler's running time.

@@ -155,7 +155,9 @@ public:
         float start = target->getRotation();
         run_ = Run<float>(start, start + turn_);
     }
-    // A spinner repeats its turn every few frames: one call instead of stop() and start.
+    // A spinner repeats its turn every few frames: its rounds call this class directly.
+    void stepRepeating(float dt, const Action& owner) override { repeatRounds(*this, dt, owner); }
+    // One call instead of stop() and start.
     void restart(Node* target) override {
         restartTimeOn(target);
         float start = target->getRotation();
