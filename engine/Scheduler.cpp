@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "engine/Action.h"
@@ -24,11 +25,28 @@ bool canRun(const Node* target) {
 
 // Sleepers' times are kept below this (a power of two: see onGrid).
 constexpr double kClockLimit = 0x1p9;
-constexpr double kAwake = -std::numeric_limits<double>::infinity();
+constexpr double kNoQuietTime = -std::numeric_limits<double>::infinity();
+constexpr float kAwake = -std::numeric_limits<float>::infinity();
 
 // A multiple of 2^-43 in [0, 2^9). Any float step of at least 2^-20 (or 0) is a multiple of
 // 2^-43, and sums and differences of such values below 2^10 fit in 53 bits: they are exact, so
 // a running time stands for the frame-by-frame sum it replaces.
+// The next float up or down from a positive one (or 0 up), by one step of its bits.
+float stepUp(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    ++bits;
+    std::memcpy(&value, &bits, sizeof bits);
+    return value;
+}
+float stepDown(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    --bits;
+    std::memcpy(&value, &bits, sizeof bits);
+    return value;
+}
+
 bool onGrid(double x) {
     // Next to 2^9 the doubles are 2^-43 apart: the sum is exact only for such a multiple.
     return x >= 0 && x < kClockLimit && (x + kClockLimit) - kClockLimit == x;
@@ -57,6 +75,8 @@ struct Scheduler::RunningAction final : ActionSleep {
     std::shared_ptr<Action> action;
     Node* target;
     bool dead = false;
+    // The action repeats its timed part alone, so a round that ends needs no composite either.
+    bool repeatsLeaf = false;
     size_t slot;  // its place in actions_
     Scheduler* owner;
 
@@ -74,11 +94,10 @@ struct Scheduler::ActionSlot {
     Node* target;
     std::unique_ptr<RunningAction> entry;
     unsigned leafRun = 0;
-    bool dead = false;
-    // The action repeats its timed part alone, so a round that ends needs no composite either.
-    bool repeatsLeaf = false;
-    // While the leaf sleeps: the running time at which its next frame is no longer quiet.
-    double wakeAt = kAwake;
+    // While the leaf sleeps: a float at or below the running time at which its next frame is no
+    // longer quiet (a little early at most: it then wakes and sleeps again). In a float the slot
+    // stays 32 bytes.
+    float wakeAt = kAwake;
 
     // Steps the running timed part alone when the composites above it would only hand it the
     // frame's time: they act only when a part finishes. A composite that is stopped or detached
@@ -171,7 +190,6 @@ void Scheduler::markDead(RunningAction* entry) {
     entry->dead = true;
     ActionSlot& slot = actions_[entry->slot];
     if (slot.wakeAt != kAwake) slot.leaf->settle();
-    slot.dead = true;
     slot.leaf = nullptr;
 }
 
@@ -221,8 +239,8 @@ Action* Scheduler::addAction(std::shared_ptr<Action> action, Node* target) {
     action->startWithTarget(target);
     auto entry = std::make_unique<RunningAction>(std::move(action), target, actions_.size(), this);
     byTarget_[target].actions.push_back(entry.get());
-    bool repeatsLeaf = raw->repeatedInterval() != nullptr;
-    actions_.push_back(ActionSlot{nullptr, target, std::move(entry), 0, false, repeatsLeaf});
+    entry->repeatsLeaf = raw->repeatedInterval() != nullptr;
+    actions_.push_back(ActionSlot{nullptr, target, std::move(entry)});
     return raw;
 }
 
@@ -370,21 +388,21 @@ void Scheduler::runTimers(float dt, size_t count) {
     if (IntervalAction::Advance advanced = slot.stepLeafAlone(stepTime)) {
         return advanced == IntervalAction::kQuietFrom && exactTick_ && trySleep(index);
     }
-    if (slot.dead || !canRun(slot.target)) return false;
+    if (slot.entry->dead || !canRun(slot.target)) return false;
     Action* action = slot.entry->action.get();
-    if (slot.repeatsLeaf && slot.leaf && slot.leaf->runCount() == slot.leafRun) {
+    if (slot.entry->repeatsLeaf && slot.leaf && slot.leaf->runCount() == slot.leafRun) {
         // The round ends in this frame; the repeat would only restart its part, so that is
         // done here without it.
         IntervalAction* part = slot.leaf;
         part->stepRepeating(dt, *action);
         ActionSlot& after = actions_[index];
-        if (!after.dead) after.noteRepeatedLeaf(part);
+        if (!after.entry->dead) after.noteRepeatedLeaf(part);
         return false;
     }
     action->step(dt);
     // The step may have removed the action (or the node) through a callback.
     ActionSlot& after = actions_[index];
-    if (after.dead) return false;
+    if (after.entry->dead) return false;
     if (action->isDone()) {
         retire(after.entry.get());
         action->stop();
@@ -411,9 +429,13 @@ bool Scheduler::trySleep(size_t index) {
     if (!(quietFloat >= 0x1p-20f && quiet < kClockLimit && elapsed < quiet) || !onGrid(elapsed))
         return false;
     // Only an action that watches its quiet time would find the next frame quiet.
-    if (leaf.everyFrameUntil_ != kAwake) return false;
+    if (leaf.everyFrameUntil_ != kNoQuietTime) return false;
     const double offset = elapsed - timeNow_;
-    slot.wakeAt = quiet - offset;
+    // Above the running time, so positive: one step down of the bits rounds it down.
+    const double wakeAt = quiet - offset;
+    float below = static_cast<float>(wakeAt);
+    if (below > wakeAt) below = stepDown(below);
+    slot.wakeAt = below;
     leaf.elapsed_ = offset;
     leaf.sleep_ = slot.entry.get();
     ++sleepers_;
@@ -459,7 +481,10 @@ void Scheduler::wakeBeforeFrame(size_t index) {
 }
 
 void Scheduler::runWithSleepers(size_t from, size_t count, float dt, double stepTime) {
-    const double now = timeNow_;
+    // The running time rounded up to a float (it is not negative): below a sleeper's bound,
+    // which is rounded down, it is below the exact one.
+    float now = static_cast<float>(timeNow_);
+    if (now < timeNow_) now = stepUp(now);
     // Only a step may add actions (and move the array): read again after each.
     const ActionSlot* slots = actions_.data();
     for (size_t i = from; i < count; ++i) {
@@ -502,7 +527,8 @@ void Scheduler::compactDead() {
     std::vector<std::unique_ptr<Timer>> deadTimers;
     std::vector<ActionSlot> deadActions;
     moveDeadInto(timers_, deadTimers, [](const std::unique_ptr<Timer>& t) { return t->dead; });
-    size_t moved = moveDeadInto(actions_, deadActions, [](const ActionSlot& a) { return a.dead; });
+    size_t moved =
+        moveDeadInto(actions_, deadActions, [](const ActionSlot& a) { return a.entry->dead; });
     for (size_t i = moved; i < actions_.size(); ++i) actions_[i].entry->slot = i;
 }
 
