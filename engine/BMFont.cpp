@@ -514,13 +514,20 @@ TextLayout layoutText(const BMFont& font, const std::string& utf8, float width,
     while (start <= text.size()) {
         size_t end = text.find(U'\n', start);
         if (end == std::u32string::npos) end = text.size();
-        for (auto& line : wrapParagraph(font, text.substr(start, end - start), width)) {
-            lines.push_back(std::move(line));
+        if (width <= 0) {
+            lines.push_back(text.substr(start, end - start));
+        } else {
+            for (auto& line : wrapParagraph(font, text.substr(start, end - start), width)) {
+                lines.push_back(std::move(line));
+            }
         }
         start = end + 1;
     }
 
+    // Every collected gem lays out a label: no vector grows one element at a time.
     TextLayout layout;
+    layout.glyphs.reserve(text.size());
+    layout.lineWidths.reserve(lines.size());
     float widest = 0;
     for (const auto& line : lines) {
         layout.lineWidths.push_back(advanceOf(font, line));

@@ -86,6 +86,7 @@ void LabelBMFont::layout() {
         return;
     }
     TextLayout laidOut = layoutText(*font_, text_, width_, alignment_);
+    glyphs_.reserve(laidOut.glyphs.size());
     for (const PlacedGlyph& placed : laidOut.glyphs) glyphs_.push_back(Glyph{placed});
     setContentSize(laidOut.size);
 }
