@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 #include <typeinfo>
 
 #include "Entity_UserData.h"
@@ -42,11 +43,21 @@ Util_SoundManager& sound() {
 }
 
 // Contacts ask for the exact class almost every time: that needs no walk of the class tree.
+// Nothing derives from a final class, and the hero is the only marble that is not a plain one.
 template <class Actor>
 Actor* actorOf(b2Fixture* fixture) {
     engine::Node* node = physics::bodyActor(fixture->GetBody());
-    if (node && typeid(*node) == typeid(Actor)) return static_cast<Actor*>(node);
-    return dynamic_cast<Actor*>(node);
+    if (!node) return nullptr;
+    const std::type_info& type = typeid(*node);
+    if (type == typeid(Actor)) return static_cast<Actor*>(node);
+    if constexpr (std::is_final_v<Actor>) {
+        return nullptr;
+    } else {
+        if constexpr (std::is_same_v<Actor, Vorpelin>) {
+            if (type == typeid(VorpelinHero)) return static_cast<VorpelinHero*>(node);
+        }
+        return dynamic_cast<Actor*>(node);
+    }
 }
 
 // The stage key of the per-level record at the current level index.
@@ -818,7 +829,7 @@ void Physics_VorpelinWorld::onMarbleContact(b2Fixture* marbleFixture, b2Fixture*
     } else {
         marble->removeContactFixture(other);
     }
-    if (tag != FixtureTag::Pit || !dynamic_cast<VorpelinHero*>(marble)) return;
+    if (tag != FixtureTag::Pit || typeid(*marble) != typeid(VorpelinHero)) return;
     auto* pit = actorOf<PitHell>(other);
     if (!pit) return;
     if (begin && marble->isStillInPitHell()) pit->runPanicAnimation();
