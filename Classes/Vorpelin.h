@@ -75,7 +75,7 @@ public:
     void updateExpressionAndShadowPosition() {
         const b2Body* body = getB2Body();
         if (reinterpret_cast<uintptr_t>(body) == placedBody_ && isPlacedAt(body->GetPosition()) &&
-            getPTMRatio() == placedRatio_)
+            sameRatio())
             return;
         placeExpressionAndShadow();
     }
@@ -100,6 +100,11 @@ protected:
     virtual void pitStateChanged(bool inPit);
     void changeLinearDamping(float delta);
     void placeExpressionAndShadow();
+    // The same bits, the usual case, take one integer compare. A NaN ratio with unchanged bits
+    // counts as unchanged, where == would place again: from the same bits, to the same bits.
+    bool sameRatio() const {
+        return engine::sameBits(getPTMRatio(), placedRatio_) || getPTMRatio() == placedRatio_;
+    }
     // As == on both coordinates; the same bits, the usual case, take one compare.
     bool isPlacedAt(const b2Vec2& at) const {
         return engine::sameBits(at, placedAt_) || (at.x == placedAt_.x && at.y == placedAt_.y);

@@ -481,6 +481,37 @@ TEST_F(WorldTest, ARestingMarbleIsPlacedAgainOnlyWhenItsPositionChanges) {
     EXPECT_EQ(marble.getShadow()->getPosition(), Vec2(37, 315));
 }
 
+// A new points-per-metre ratio places the face again when it compares unequal: -0 after +0 does
+// not, and a NaN ratio stays where its first placing put it.
+TEST_F(WorldTest, ARatioChangePlacesTheFaceAgainWhenItComparesUnequal) {
+    Entity_Level l = level(2, 1, {300, 550});
+    l.marbles.push_back({2, {1500, 300}});
+    build(l);
+    Vorpelin& marble = *world->getMarbles()[0];
+    marble.getB2Body()->SetTransform(b2Vec2(10, 5), 0);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        float ratio;
+        Vec2 expected;
+        bool negativeX;
+    };
+    for (const Case& c :
+         {Case{32, {320, 160}, false}, Case{16, {160, 80}, false}, Case{0, {0, 0}, false},
+          Case{-0.0f, {0, 0}, false}, Case{nan, {nan, nan}, false}, Case{nan, {nan, nan}, false},
+          Case{-2, {-20, -10}, true}, Case{32, {320, 160}, false}}) {
+        marble.setPTMRatio(c.ratio);
+        marble.updateExpressionAndShadowPosition();
+        const Vec2 at = marble.getExpression()->getPosition();
+        if (std::isnan(c.ratio)) {
+            EXPECT_TRUE(std::isnan(at.x) && std::isnan(at.y));
+        } else {
+            EXPECT_EQ(at, c.expected) << "ratio " << c.ratio;
+        }
+        EXPECT_EQ(std::signbit(at.x), c.negativeX) << "ratio " << c.ratio;
+    }
+    marble.setPTMRatio(32);
+}
+
 // Without a body there is nothing to compare: the face and the shadow follow the node each time.
 TEST_F(WorldTest, AMarbleWithoutABodyIsPlacedAtItsNodeEachTime) {
     Entity_Level l = level(2, 1, {300, 550});
