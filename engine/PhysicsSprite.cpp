@@ -31,12 +31,6 @@ void PhysicsSprite::setPosition(Vec2 p) {
     body_->SetTransform(b2Vec2(p.x / ptmRatio_, p.y / ptmRatio_), body_->GetAngle());
 }
 
-Vec2 PhysicsSprite::getPosition() const {
-    if (!body_) return Sprite::getPosition();
-    const b2Vec2& position = body_->GetPosition();
-    return {position.x * ptmRatio_, position.y * ptmRatio_};
-}
-
 // Box2D angles turn counter-clockwise in radians; node rotation is clockwise in degrees.
 void PhysicsSprite::setRotation(float degrees) {
     if (!body_) {

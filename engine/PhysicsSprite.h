@@ -1,9 +1,9 @@
 #pragma once
 // A sprite bound to a Box2D body: its drawn position (body position x points-per-metre, in the
 // parent's space) and rotation follow the body.
-#include "engine/Sprite.h"
+#include <box2d/b2_body.h>
 
-class b2Body;
+#include "engine/Sprite.h"
 
 namespace engine {
 
@@ -25,7 +25,12 @@ public:
     /// With a body, setting the position or rotation moves the body.
     using Sprite::setPosition;
     void setPosition(Vec2 p) override;
-    Vec2 getPosition() const override;
+    // Read every frame (the camera follows the hero, faces and shadows follow the marbles).
+    Vec2 getPosition() const override {
+        if (!body_) return Sprite::getPosition();
+        const b2Vec2& position = body_->GetPosition();
+        return {position.x * ptmRatio_, position.y * ptmRatio_};
+    }
     void setRotation(float degrees) override;
     float getRotation() const override;
     AffineTransform nodeToParentTransform() const override;
