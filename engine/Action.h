@@ -202,6 +202,8 @@ private:
 
     // quietUntil_ is never past the span, so a quiet frame needs one test.
     Advance advanceUnlessQuiet(double next) {
+        // Asleep for another running action that runs the same part: the full step wakes it.
+        if (sleep_) return kReachesEnd;
         if (next < quietUntil_) {
             elapsed_ = next;
             return kQuietFrom;
