@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "engine/Animation.h"
+#include "engine/FloatSteps.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Sprite.h"
@@ -53,16 +54,6 @@ uint8_t toOpacity(float value) {
     if (value >= 255) return value < 0x1p63f ? 255 : 0;
     int whole = static_cast<int>(value);
     return static_cast<uint8_t>(value - static_cast<float>(whole) >= 0.5f ? whole + 1 : whole);
-}
-
-// The float next to a positive one (or to infinity) on the side of zero: as std::nextafter
-// towards 0 there, one step down of the bits, without the library call.
-float nextTowardsZero(float positive) {
-    uint32_t bits;
-    std::memcpy(&bits, &positive, sizeof bits);
-    --bits;
-    std::memcpy(&positive, &bits, sizeof bits);
-    return positive;
 }
 
 // --- Interval actions ---------------------------------------------------------------------
@@ -254,7 +245,7 @@ public:
         // It is capped at the span, so that one test covers both; the span check still ends.
         double quiet = double(shownUntil_) * quietPerFrame_;
         float below = float(quiet);
-        if (below > quiet) below = nextTowardsZero(below);
+        if (below > quiet) below = nextFloatDown(below);
         quietUntil_ = std::min(below, duration_);
         if (frame.get() != shown_) {
             sprite_->setSpriteFrame(frame);

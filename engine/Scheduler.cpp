@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <limits>
 
 #include "engine/Action.h"
+#include "engine/FloatSteps.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 
@@ -31,22 +30,6 @@ constexpr float kAwake = -std::numeric_limits<float>::infinity();
 // A multiple of 2^-43 in [0, 2^9). Any float step of at least 2^-20 (or 0) is a multiple of
 // 2^-43, and sums and differences of such values below 2^10 fit in 53 bits: they are exact, so
 // a running time stands for the frame-by-frame sum it replaces.
-// The next float up or down from a positive one (or 0 up), by one step of its bits.
-float stepUp(float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    ++bits;
-    std::memcpy(&value, &bits, sizeof bits);
-    return value;
-}
-float stepDown(float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    --bits;
-    std::memcpy(&value, &bits, sizeof bits);
-    return value;
-}
-
 bool onGrid(double x) {
     // Next to 2^9 the doubles are 2^-43 apart: the sum is exact only for such a multiple.
     return x >= 0 && x < kClockLimit && (x + kClockLimit) - kClockLimit == x;
@@ -434,7 +417,7 @@ bool Scheduler::trySleep(size_t index) {
     // Above the running time, so positive: one step down of the bits rounds it down.
     const double wakeAt = quiet - offset;
     float below = static_cast<float>(wakeAt);
-    if (below > wakeAt) below = stepDown(below);
+    if (below > wakeAt) below = nextFloatDown(below);
     slot.wakeAt = below;
     leaf.elapsed_ = offset;
     leaf.sleep_ = slot.entry.get();
@@ -484,7 +467,7 @@ void Scheduler::runWithSleepers(size_t from, size_t count, float dt, double step
     // The running time rounded up to a float (it is not negative): below a sleeper's bound,
     // which is rounded down, it is below the exact one.
     float now = static_cast<float>(timeNow_);
-    if (now < timeNow_) now = stepUp(now);
+    if (now < timeNow_) now = nextFloatUp(now);
     // Only a step may add actions (and move the array): read again after each.
     const ActionSlot* slots = actions_.data();
     for (size_t i = from; i < count; ++i) {
