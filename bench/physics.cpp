@@ -123,16 +123,18 @@ void BM_BusyBoardShotToRest(benchmark::State& state) {
     long steps = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        Board board;
-        board.fire();
-        long stepsBefore = board.world().getStepCount();
+        // Made and torn down untimed, as the bare steps' board is: only the shot's frames count.
+        auto board = std::make_unique<Board>();
+        board->fire();
+        long stepsBefore = board->world().getStepCount();
         state.ResumeTiming();
-        while (board.world().isRunning()) {
-            board.runner.step(1, 1.0f / 60);
+        while (board->world().isRunning()) {
+            board->runner.step(1, 1.0f / 60);
             ++frames;
         }
         state.PauseTiming();
-        steps += board.world().getStepCount() - stepsBefore;
+        steps += board->world().getStepCount() - stepsBefore;
+        board.reset();
         state.ResumeTiming();
     }
     state.counters["frames/s"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
@@ -145,15 +147,19 @@ void BM_BareBox2DSameShot(benchmark::State& state) {
     long steps = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        Board board;
-        board.fire();
-        auto bare = bareCopy(*board.world().getMainWorld());
-        long stepsBefore = board.world().getStepCount();
-        while (board.world().isRunning()) board.runner.step(1, 1.0f / 60);
-        long shotSteps = board.world().getStepCount() - stepsBefore;
+        auto board = std::make_unique<Board>();
+        board->fire();
+        auto bare = bareCopy(*board->world().getMainWorld());
+        long stepsBefore = board->world().getStepCount();
+        while (board->world().isRunning()) board->runner.step(1, 1.0f / 60);
+        long shotSteps = board->world().getStepCount() - stepsBefore;
         state.ResumeTiming();
         for (long i = 0; i < shotSteps; ++i) bare->Step(1.0f / 30, 3, 2);
+        state.PauseTiming();
         steps += shotSteps;
+        bare.reset();
+        board.reset();
+        state.ResumeTiming();
     }
     state.counters["frames/s"] = benchmark::Counter(double(2 * steps), benchmark::Counter::kIsRate);
     state.counters["steps/shot"] = double(steps) / double(state.iterations());
