@@ -89,14 +89,12 @@ FontCache& fontCache() {
     return cache;
 }
 
-// Where a font name was last found, and its font. Every collected gem makes a label, and walking
-// the search path for it cost more than the rest of the label. The walk would give the same path
-// while the search path is the same, no earlier folder holds the name and the file is still
-// there; the file's time then decides as before.
+// Where a font name was last found, and its font. Every collected gem makes a label: looking at
+// the disk for it, even one stat, cost more than the rest of the label. A name found before
+// stands for the same file until the search path changes or the cached data are purged, as the
+// textures and frames do.
 struct FoundFont {
     std::vector<std::filesystem::path> searchPaths;
-    size_t folder = 0;  // the search-path entry that held it
-    std::filesystem::path path;
     FontCache::iterator cached;
 };
 
@@ -111,30 +109,22 @@ bool sameFolders(const std::vector<std::filesystem::path>& a,
                       [](const auto& x, const auto& y) { return x.native() == y.native(); });
 }
 
-// The font load() would hand out again without reading anything, or null.
+// The font load() hands out again without looking at the disk, or null.
 std::shared_ptr<const BMFont> fontFoundBefore(const FileUtils& files, const std::string& name) {
     auto& found = foundFonts();
     auto it = found.find(name);
-    if (it == found.end()) return nullptr;
-    const FoundFont& was = it->second;
-    if (!sameFolders(was.searchPaths, files.searchPaths())) return nullptr;
-    std::error_code ignored;
-    for (size_t i = 0; i < was.folder; ++i) {
-        if (std::filesystem::is_regular_file(was.searchPaths[i] / name, ignored)) return nullptr;
-    }
-    if (!std::filesystem::is_regular_file(was.path, ignored)) return nullptr;
-    if (std::filesystem::last_write_time(was.path, ignored) != was.cached->second.modified)
+    if (it == found.end() || !sameFolders(it->second.searchPaths, files.searchPaths()))
         return nullptr;
-    return was.cached->second.font;
+    return it->second.cached->second.font;
 }
 
 void rememberFound(const FileUtils& files, const std::string& name,
                    const std::filesystem::path& path, FontCache::iterator cached) {
     if (std::filesystem::path(name).is_absolute()) return;
     const auto& folders = files.searchPaths();
-    for (size_t i = 0; i < folders.size(); ++i) {
-        if ((folders[i] / name).native() == path.native()) {
-            foundFonts()[name] = {folders, i, path, cached};
+    for (const auto& folder : folders) {
+        if ((folder / name).native() == path.native()) {
+            foundFonts()[name] = {folders, cached};
             return;
         }
     }

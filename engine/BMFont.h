@@ -27,7 +27,9 @@ public:
     /// `error` when it is not a usable font.
     static std::shared_ptr<BMFont> parse(const std::string& text, std::string* error = nullptr);
     /// Loads a font file and its pages through the director's files and texture cache. Fonts are
-    /// cached by their full path and file time; null and a log line when unusable.
+    /// cached by their full path and file time, and a name found before gives its font again,
+    /// without looking at the disk, until the search path changes or the cache is purged. Null
+    /// and a log line when unusable.
     static std::shared_ptr<const BMFont> load(const std::string& fntFile);
 
     float lineHeight = 0;

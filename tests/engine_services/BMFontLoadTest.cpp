@@ -1,5 +1,6 @@
-// Loaded fonts are shared by name, and a font file found again after the files changed is the one
-// the search path gives now, read anew when it was replaced.
+// Loaded fonts are shared by name. A name found before keeps its font, with no look at the disk,
+// until the search path changes or the caches are purged; then it is the file the search path
+// gives now, read anew when it was replaced.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -42,7 +43,7 @@ float lineHeightOf(const char* name) {
     return font ? font->lineHeight : -1;
 }
 
-TEST(BMFontLoad, FollowsTheSearchPathAndReplacedFiles) {
+TEST(BMFontLoad, KeepsAFontFoundBeforeUntilThePathChangesOrAPurge) {
     const fs::path root = engine::freshTestFolder("bmfont_load");
     const fs::path assets = root / "assets", extra = root / "extra", other = root / "other";
     writeFont(extra, 11);
@@ -65,20 +66,26 @@ TEST(BMFontLoad, FollowsTheSearchPathAndReplacedFiles) {
 
     writeFont(extra, 12);
     markReplaced(extra / "fonts" / "probe.fnt");
-    EXPECT_EQ(lineHeightOf(kName), 12) << "the replaced file";
+    EXPECT_EQ(engine::BMFont::load(kName), first) << "kept until a purge, as textures are";
+    engine::purgeFontCaches();
+    EXPECT_EQ(lineHeightOf(kName), 12) << "the replaced file, after a purge";
 
     writeFont(assets, 13);
+    EXPECT_EQ(lineHeightOf(kName), 12) << "an earlier folder's new copy waits for a purge";
+    engine::purgeFontCaches();
     EXPECT_EQ(lineHeightOf(kName), 13) << "an earlier folder now holds the name";
 
     fs::remove(assets / "fonts" / "probe.fnt");
+    engine::purgeFontCaches();
     EXPECT_EQ(lineHeightOf(kName), 12) << "the earlier copy is gone";
 
     writeFont(other, 14);
     director.fileUtils().setAssetRoot(other);
-    EXPECT_EQ(lineHeightOf(kName), 14) << "another asset root";
+    EXPECT_EQ(lineHeightOf(kName), 14) << "another asset root, with no purge";
 
     fs::remove(other / "fonts" / "probe.fnt");
     fs::remove(extra / "fonts" / "probe.fnt");
+    engine::purgeFontCaches();
     services_test::LogCapture log;
     EXPECT_EQ(engine::BMFont::load(kName), nullptr) << "no folder holds it";
     EXPECT_TRUE(log.mentions("not found"));
