@@ -144,8 +144,8 @@ void Director::popScene() {
     stack_.pop_back();
 }
 
+// Called only when sceneChangePending(): the frame loop checks it inline.
 void Director::applyPendingScene() {
-    if (!sceneChangePending()) return;
     ScenePtr next = stack_.back();
     if (running_) {
         ScenePtr leaving = std::move(running_);
